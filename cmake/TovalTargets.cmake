@@ -26,3 +26,27 @@ function(toval_test name)
   target_compile_definitions(${name} PRIVATE TOVAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
 endfunction()
+
+# toval_folder_library(<name> [PUBLIC_DEPS ...] [PRIVATE_DEPS ...]): the library of the calling folder,
+# made of every .cpp in it.
+function(toval_folder_library name)
+  cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    toval_library(${name} SOURCES ${sources} PUBLIC_DEPS ${ARG_PUBLIC_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
+  else()
+    add_library(toval_${name} INTERFACE)
+    add_library(toval::${name} ALIAS toval_${name})
+    target_include_directories(toval_${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(toval_${name} INTERFACE ${ARG_PUBLIC_DEPS})
+  endif()
+endfunction()
+
+# toval_folder_tests(<name> DEPS ...): one test program of every *_test.cpp in the calling folder.
+function(toval_folder_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(sources)
+    toval_test(${name} SOURCES ${sources} DEPS ${ARG_DEPS})
+  endif()
+endfunction()
