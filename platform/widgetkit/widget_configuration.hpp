@@ -105,6 +105,9 @@ struct ActivityWidgetDescription {
   // Decodes a state record (keyed JSON) and builds every presentation for it; a record that does not
   // decode throws foundation::DecodingError unchanged.
   std::function<ActivityPresentations(std::string_view stateRecord)> presentations;
+  // The state record of an activity whose state is made from one instant (a check-in, a start),
+  // for hosts that take an instant instead of a record; empty when the state is made otherwise.
+  std::function<std::string(foundation::Date)> stateRecordAt;
 };
 
 using WidgetDescription = std::variant<StaticWidgetDescription, ActivityWidgetDescription>;
