@@ -1,0 +1,44 @@
+#pragma once
+
+// Reads the top-level dictionary of a property list, binary ("bplist00") or XML, one key at a time.
+// Opening checks only the frame: for binary lists the header, trailer and top-level dictionary;
+// for XML the document and the top-level dictionary's key/value pairing. A lookup then decodes and
+// checks only what it reaches, so a store of thousands of keys costs little more than its read.
+// Every offset, count and size is checked against the bytes, nesting is capped and reference
+// cycles are refused; whatever fails a check is treated as absent, never read past.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/property_list_value.hpp"
+
+namespace foundation {
+
+class PropertyListReader {
+ public:
+  // Deeper containers are malformed.
+  static constexpr std::size_t maxNestingDepth = 128;
+
+  // nullopt when the bytes are not a property list. A list whose top-level object is not a
+  // dictionary opens as one without keys.
+  static std::optional<PropertyListReader> open(std::string bytes);
+
+  // nullopt when the key is absent or its value is malformed. With duplicate keys the first wins.
+  std::optional<PropertyListValue> valueForKey(std::string_view key) const;
+
+  // The entries that read: the same answers valueForKey gives, all at once.
+  PropertyListValue::Dictionary readableEntries() const;
+
+  // False when any key or value is malformed: such a list is not ours to rewrite.
+  bool everyEntryReads() const;
+
+  class Impl;
+
+ private:
+  explicit PropertyListReader(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
+  std::shared_ptr<const Impl> impl_;
+};
+
+}  // namespace foundation

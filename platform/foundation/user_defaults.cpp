@@ -1,0 +1,293 @@
+#include "platform/foundation/user_defaults.hpp"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <mutex>
+#include <shared_mutex>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "platform/foundation/property_list_writer.hpp"
+
+namespace foundation {
+
+namespace {
+
+struct ContainersRoot {
+  std::shared_mutex mutex;
+  std::filesystem::path path;  // empty: the default
+};
+
+ContainersRoot& containersRootState() {
+  static ContainersRoot state;
+  return state;
+}
+
+std::filesystem::path defaultContainersRoot() {
+  const std::filesystem::path tail = "toval-widgets/containers";
+  // The XDG base-directory rules ignore a relative XDG_DATA_HOME.
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') {
+    return std::filesystem::path(data) / tail;
+  }
+  std::filesystem::path home;
+  if (const char* variable = std::getenv("HOME"); variable && variable[0] != '\0') {
+    home = variable;
+  } else {
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found) {
+      home = found->pw_dir;
+    }
+  }
+  return home / ".local/share" / tail;
+}
+
+// Closes on every path out.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    reset(std::exchange(other.fd_, -1));
+    return *this;
+  }
+  ~FileDescriptor() { reset(); }
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  // close(2)'s own result, which for a written file can be the first sign of a failed write.
+  int close() { return ::close(std::exchange(fd_, -1)); }
+
+ private:
+  int fd_;
+};
+
+FileDescriptor openContainer(const std::filesystem::path& container) {
+  return FileDescriptor(::open(container.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+std::string storeRelativePath(std::string_view suiteName) {
+  std::string path = "Library/Preferences/";
+  path += suiteName;
+  path += ".plist";
+  return path;
+}
+
+struct StoreFile {
+  enum class Status { read, missing, notRegular, tooLarge, unreadable };
+  Status status;
+  std::string bytes;
+  int error = 0;  // errno, when unreadable
+};
+
+// One open, one read, one close; a symbolic link in the store's place is not followed and a FIFO
+// does not block.
+StoreFile readStoreFile(int container, const std::string& relativePath) {
+  FileDescriptor file(
+      ::openat(container, relativePath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!file) {
+    if (errno == ENOENT) return {StoreFile::Status::missing, {}};
+    if (errno == ELOOP) return {StoreFile::Status::notRegular, {}};
+    return {StoreFile::Status::unreadable, {}, errno};
+  }
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0) return {StoreFile::Status::unreadable, {}, errno};
+  if (!S_ISREG(status.st_mode)) return {StoreFile::Status::notRegular, {}};
+  if (static_cast<std::uintmax_t>(status.st_size) > UserDefaults::maxStoreSize) {
+    return {StoreFile::Status::tooLarge, {}};
+  }
+  std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t count = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return {StoreFile::Status::unreadable, {}, errno};
+    if (count == 0) break;  // shrunk since fstat
+    filled += static_cast<std::size_t>(count);
+  }
+  bytes.resize(filled);
+  return {StoreFile::Status::read, std::move(bytes)};
+}
+
+[[noreturn]] void throwSystemError(int error, const std::string& what) {
+  throw std::system_error(error, std::generic_category(), what);
+}
+
+void makeFolder(int container, const char* relativePath, const std::filesystem::path& shown) {
+  if (::mkdirat(container, relativePath, 0755) != 0 && errno != EEXIST) {
+    throwSystemError(errno, "creating " + shown.string());
+  }
+}
+
+void writeAll(int fd, const std::string& bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) throw std::system_error(errno, std::generic_category());
+    written += static_cast<std::size_t>(count);
+  }
+}
+
+// Writes to a temporary file beside `target`, then renames it into place: readers see the old
+// store or the new one, never a part.
+void replaceAtomically(const std::filesystem::path& target, const std::string& bytes) {
+  std::string temporary = target.string() + ".XXXXXX";
+  FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (!file) throwSystemError(errno, "creating a temporary file beside " + target.string());
+  try {
+    writeAll(file.get(), bytes);
+    if (::fchmod(file.get(), 0600) != 0 || ::fsync(file.get()) != 0 || file.close() != 0) {
+      throw std::system_error(errno, std::generic_category());
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+      throw std::system_error(errno, std::generic_category());
+    }
+  } catch (const std::system_error& error) {
+    file.reset();
+    ::unlink(temporary.c_str());
+    throwSystemError(error.code().value(), "writing " + target.string());
+  }
+  // The rename itself lasts once the folder is on disk too.
+  FileDescriptor folder(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder) ::fsync(folder.get());
+}
+
+}  // namespace
+
+void UserDefaults::setContainersRoot(std::filesystem::path root) {
+  auto& state = containersRootState();
+  std::unique_lock lock(state.mutex);
+  state.path = std::move(root);
+}
+
+std::filesystem::path UserDefaults::containersRoot() {
+  auto& state = containersRootState();
+  {
+    std::shared_lock lock(state.mutex);
+    if (!state.path.empty()) return state.path;
+  }
+  return defaultContainersRoot();
+}
+
+bool UserDefaults::isValidSuiteName(std::string_view suiteName) {
+  // NAME_MAX is 255 on Linux file systems; the store's file name adds ".plist".
+  constexpr std::size_t kLongest = 255 - 6;
+  return !suiteName.empty() && suiteName.size() <= kLongest && suiteName != "." &&
+         suiteName != ".." && suiteName.find('/') == std::string_view::npos &&
+         suiteName.find('\0') == std::string_view::npos;
+}
+
+UserDefaults::UserDefaults(std::string suiteName, std::filesystem::path container,
+                           std::optional<PropertyListReader> store)
+    : suiteName_(std::move(suiteName)),
+      container_(std::move(container)),
+      storePath_(container_ / storeRelativePath(suiteName_)),
+      store_(std::move(store)) {}
+
+std::optional<UserDefaults> UserDefaults::open(std::string_view suiteName) {
+  if (!isValidSuiteName(suiteName)) return std::nullopt;
+  std::filesystem::path container = containersRoot() / suiteName;
+  const FileDescriptor folder = openContainer(container);
+  if (!folder) return std::nullopt;
+  StoreFile file = readStoreFile(folder.get(), storeRelativePath(suiteName));
+  std::optional<PropertyListReader> store;
+  if (file.status == StoreFile::Status::read && !file.bytes.empty()) {
+    store = PropertyListReader::open(std::move(file.bytes));
+  }
+  return UserDefaults(std::string(suiteName), std::move(container), std::move(store));
+}
+
+std::optional<PropertyListValue> UserDefaults::objectForKey(std::string_view key) const {
+  if (!store_) return std::nullopt;
+  return store_->valueForKey(key);
+}
+
+std::optional<std::string> UserDefaults::stringForKey(std::string_view key) const {
+  auto value = objectForKey(key);
+  if (!value) return std::nullopt;
+  if (auto* text = std::get_if<std::string>(&value->storage())) return std::move(*text);
+  if (const auto* integer = value->getIf<PropertyListValue::Integer>()) {
+    return integer->decimalText();
+  }
+  if (const auto* real = value->getIf<double>()) {
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, *real, std::chars_format::general, 16);
+    return std::string(buffer, result.ptr);
+  }
+  return std::nullopt;
+}
+
+PropertyListValue::Dictionary UserDefaults::dictionaryRepresentation() const {
+  if (!store_) return {};
+  return store_->readableEntries();
+}
+
+template <class Change>
+bool UserDefaults::rewrite(Change change) {
+  const FileDescriptor folder = openContainer(container_);
+  if (!folder) throwSystemError(errno, "opening the container " + container_.string());
+  const std::string relativePath = storeRelativePath(suiteName_);
+  StoreFile file = readStoreFile(folder.get(), relativePath);
+
+  PropertyListValue::Dictionary entries;
+  switch (file.status) {
+    case StoreFile::Status::missing:
+      break;
+    case StoreFile::Status::read:
+      if (!file.bytes.empty()) {
+        const auto current = PropertyListReader::open(std::move(file.bytes));
+        if (!current || !current->everyEntryReads()) {
+          throw std::runtime_error(storePath_.string() +
+                                   " is not a valid property list; not replacing it");
+        }
+        entries = current->readableEntries();
+      }
+      break;
+    case StoreFile::Status::notRegular:
+      throw std::runtime_error(storePath_.string() + " is not a regular file; not replacing it");
+    case StoreFile::Status::tooLarge:
+      throw std::runtime_error(storePath_.string() + " is larger than " +
+                               std::to_string(maxStoreSize) + " bytes; not replacing it");
+    case StoreFile::Status::unreadable:
+      throwSystemError(file.error, "reading " + storePath_.string());
+  }
+
+  if (!change(entries)) return false;
+  std::string bytes = writeBinaryPropertyList(entries);
+  makeFolder(folder.get(), "Library", container_ / "Library");
+  makeFolder(folder.get(), "Library/Preferences", container_ / "Library/Preferences");
+  replaceAtomically(storePath_, bytes);
+  store_ = PropertyListReader::open(std::move(bytes));
+  return true;
+}
+
+void UserDefaults::set(std::string_view key, PropertyListValue value) {
+  rewrite([&](PropertyListValue::Dictionary& entries) {
+    entries.insert_or_assign(std::string(key), std::move(value));
+    return true;
+  });
+}
+
+bool UserDefaults::removeObject(std::string_view key) {
+  return rewrite([&](PropertyListValue::Dictionary& entries) {
+    const auto found = entries.find(key);
+    if (found == entries.end()) return false;
+    entries.erase(found);
+    return true;
+  });
+}
+
+}  // namespace foundation

@@ -1,0 +1,69 @@
+#pragma once
+
+// The shared defaults of an app group. A suite's store is the property list
+// <containers root>/<suite>/Library/Preferences/<suite>.plist, read once when the suite is opened;
+// nothing is cached between opens. A store that is missing, unreadable, empty, not a property
+// list, not a regular file (a symbolic link or a folder in its place) or larger than
+// maxStoreSize reads as empty. Writes rewrite the whole store in binary form, atomically.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/property_list_reader.hpp"
+#include "platform/foundation/property_list_value.hpp"
+
+namespace foundation {
+
+class UserDefaults {
+ public:
+  static constexpr std::size_t maxStoreSize = std::size_t{64} << 20;
+
+  // Process-wide; set by the host for a run, before threads start (safe from any thread anyway).
+  // An empty path restores the default: $XDG_DATA_HOME/toval-widgets/containers, else
+  // ~/.local/share/toval-widgets/containers.
+  static void setContainersRoot(std::filesystem::path root);
+  static std::filesystem::path containersRoot();
+
+  // A name that can only mean one folder directly under the containers root: not empty, not "."
+  // or "..", no '/' or NUL, and short enough for "<name>.plist" to be a file name.
+  static bool isValidSuiteName(std::string_view suiteName);
+
+  // nullopt when the name is not valid or the suite's container folder does not exist or cannot
+  // be read. A container without a store opens as an empty store.
+  static std::optional<UserDefaults> open(std::string_view suiteName);
+
+  std::optional<PropertyListValue> objectForKey(std::string_view key) const;
+  // Stored text unchanged; an integer or a real as its decimal text (12 -> "12", 2.5 -> "2.5",
+  // 3.0 -> "3", as NSNumber's "%0.16g"); nothing for any other kind, booleans included.
+  std::optional<std::string> stringForKey(std::string_view key) const;
+  // Every key whose value reads, sorted by key.
+  PropertyListValue::Dictionary dictionaryRepresentation() const;
+
+  // Writes re-read the store first, so keys written by others since open are kept, then replace
+  // it through a temporary file in the same folder (fsync, rename). They create
+  // Library/Preferences when missing, but never the container. They throw std::runtime_error when
+  // the store on disk is not a valid property list or is not a regular file (it is left as it
+  // is), and std::system_error when the system refuses a step; the store is unchanged then.
+  void set(std::string_view key, PropertyListValue value);
+  // False, and nothing written, when the key is not in the store.
+  bool removeObject(std::string_view key);
+
+  const std::filesystem::path& storePath() const { return storePath_; }
+
+ private:
+  UserDefaults(std::string suiteName, std::filesystem::path container,
+               std::optional<PropertyListReader> store);
+
+  template <class Change>
+  bool rewrite(Change change);
+
+  std::string suiteName_;
+  std::filesystem::path container_;
+  std::filesystem::path storePath_;
+  std::optional<PropertyListReader> store_;  // nullopt: the store reads as empty
+};
+
+}  // namespace foundation
