@@ -1,0 +1,15 @@
+#include "platform/activitykit/activity_modifiers.hpp"
+
+#include <string>
+
+namespace activitykit {
+
+ui::View activityBackgroundTint(const ui::View& view, ui::Color color) {
+  return view.hostValue(ui::HostValue{std::string(activityBackgroundTintName), color});
+}
+
+ui::View activitySystemActionForegroundColor(const ui::View& view, ui::Color color) {
+  return view.hostValue(ui::HostValue{std::string(activitySystemActionForegroundColorName), color});
+}
+
+}  // namespace activitykit
