@@ -62,6 +62,10 @@ struct ResolvedViewThatFits {
 struct ResolvedCircle {
   ResolvedStyle fill;
 };
+// Fills its whole frame (a Rectangle, or a Color used as a view).
+struct ResolvedRectangle {
+  ResolvedStyle fill;
+};
 struct ResolvedFrame {
   std::optional<double> width;
   std::optional<double> height;
@@ -88,8 +92,8 @@ struct ResolvedAccessibility {
 
 struct ResolvedNode {
   using Payload = std::variant<ResolvedStack, ResolvedSpacer, ResolvedDivider, ResolvedViewThatFits,
-                               ResolvedText, ResolvedCircle, ResolvedFrame, ResolvedFlexibleFrame,
-                               ResolvedPadding, ResolvedBackground>;
+                               ResolvedText, ResolvedCircle, ResolvedRectangle, ResolvedFrame,
+                               ResolvedFlexibleFrame, ResolvedPadding, ResolvedBackground>;
 
   int id = 0;  // preorder index in its tree, for tying frames and accessibility elements together
   Payload payload;
@@ -98,7 +102,7 @@ struct ResolvedNode {
   std::vector<ResolvedNode> children;
 
   // The primitive's name as the inspector shows it: HStack, VStack, ZStack, Spacer, Divider,
-  // ViewThatFits, Text, Circle, Frame, FlexibleFrame, Padding, Background.
+  // ViewThatFits, Text, Circle, Rectangle, Frame, FlexibleFrame, Padding, Background.
   std::string_view kindName() const;
 };
 

@@ -67,7 +67,14 @@ class View {
   template <ViewRecord T>
   View(T record);  // NOLINT(google-explicit-constructor)
 
+  // A colour is a view too: a rectangle filled with it, taking the whole frame it is offered.
+  View(const Color& color);  // NOLINT(google-explicit-constructor)
+
   explicit View(std::shared_ptr<const ViewNode> node) : node_(std::move(node)) {}
+
+  // A colour as a view, as in `containerBackground(for: .widget) { Color(...) }`: it fills the
+  // space it is offered and has no ideal size.
+  View(Color color);  // NOLINT(google-explicit-constructor)
 
   // Size and place.
   View frame(std::optional<double> width, std::optional<double> height,
@@ -89,8 +96,8 @@ class View {
 
   // environment(_:_:): writes one environment value for the subtree.
   template <class T, class U>
-    requires std::convertible_to<U, T>
-  View environment(T EnvironmentValues::*key, U value) const;
+  requires std::convertible_to<U, T> View environment(T EnvironmentValues::*key, U value)
+  const;
 
   // Accessibility.
   View accessibilityLabel(LocalizedStringKey label) const;
@@ -128,7 +135,7 @@ class Text : public View {
   using Content = std::variant<LocalizedStringKey, Verbatim, Timer>;
 
   // Text(_:tableName:bundle:comment:) with no table name, bundle or comment.
-  Text(LocalizedStringKey key);  // NOLINT(google-explicit-constructor)
+  Text(LocalizedStringKey key);                             // NOLINT(google-explicit-constructor)
   Text(const char* key) : Text(LocalizedStringKey(key)) {}  // NOLINT(google-explicit-constructor)
   // Text(verbatim:)
   static Text verbatim(std::string string);
@@ -149,6 +156,13 @@ class Text : public View {
 class Circle : public View {
  public:
   Circle();
+  View fill(ShapeStyle style) const;
+};
+
+// A rectangle filling its whole frame. Unfilled, it takes the foreground style.
+class Rectangle : public View {
+ public:
+  Rectangle();
   View fill(ShapeStyle style) const;
 };
 
@@ -215,6 +229,9 @@ struct ViewThatFitsNode {
 struct CircleNode {
   std::optional<ShapeStyle> fill;
 };
+struct RectangleNode {
+  std::optional<ShapeStyle> fill;
+};
 struct TextNode {
   Text::Content content;
   std::optional<Font> font;
@@ -271,11 +288,10 @@ struct HostValueModifier {
   HostValue value;
 };
 
-using Modifier =
-    std::variant<FrameModifier, FlexibleFrameModifier, PaddingModifier, BackgroundModifier,
-                 EnvironmentModifier, AccessibilityLabelModifier, AccessibilityHiddenModifier,
-                 AccessibilityElementModifier, WidgetURLModifier, ContainerBackgroundModifier,
-                 HostValueModifier>;
+using Modifier = std::variant<FrameModifier, FlexibleFrameModifier, PaddingModifier,
+                              BackgroundModifier, EnvironmentModifier, AccessibilityLabelModifier,
+                              AccessibilityHiddenModifier, AccessibilityElementModifier,
+                              WidgetURLModifier, ContainerBackgroundModifier, HostValueModifier>;
 
 struct ModifiedNode {
   View content;
@@ -283,8 +299,8 @@ struct ModifiedNode {
 };
 
 struct ViewNode {
-  std::variant<StackNode, SpacerNode, DividerNode, ViewThatFitsNode, CircleNode, TextNode,
-               AnyViewNode, RecordNode, ModifiedNode>
+  std::variant<StackNode, SpacerNode, DividerNode, ViewThatFitsNode, CircleNode, RectangleNode,
+               TextNode, AnyViewNode, RecordNode, ModifiedNode>
       content;
 };
 
@@ -300,16 +316,16 @@ constexpr std::string_view typeNameOf() {
 
 template <ViewRecord T>
 View::View(T record)
-    : node_(std::make_shared<const ViewNode>(ViewNode{RecordNode{
-          detail::typeNameOf<T>(), [record = std::move(record)] { return View(record.body()); }}})) {
-}
+    : node_(std::make_shared<const ViewNode>(
+          ViewNode{RecordNode{detail::typeNameOf<T>(),
+                              [record = std::move(record)] { return View(record.body()); }}})) {}
 
 template <class T, class U>
-  requires std::convertible_to<U, T>
-View View::environment(T EnvironmentValues::*key, U value) const {
+requires std::convertible_to<U, T> View View::environment(T EnvironmentValues::*key, U value)
+const {
   return View(std::make_shared<const ViewNode>(ViewNode{ModifiedNode{
-      *this, EnvironmentModifier{"environment", [key, written = T(std::move(value))](
-                                                     EnvironmentValues& values) {
+      *this, EnvironmentModifier{"environment",
+                                 [key, written = T(std::move(value))](EnvironmentValues& values) {
                                    values.*key = written;
                                  }}}}));
 }
