@@ -11,7 +11,9 @@
 namespace layout {
 
 struct LayoutOptions {
-  // The surface's safe area; a background grows into it on the edges it ignores.
+  // How far the surface reaches past the safe area (the bounds given to layOut) on each edge; a
+  // background grows into it on the edges it ignores. These are the surface's own edges: leading is
+  // the left one whatever the layout direction.
   foundation::EdgeInsets safeAreaInsets;
 };
 
