@@ -1,7 +1,7 @@
 #pragma once
 
 // Colours of the view toolkit. sRGB colours are fixed; the semantic platform colours adapt to the
-// colour scheme, with the values listed in semantic_colors.cpp.
+// colour scheme, with the values listed in color.cpp.
 
 #include <variant>
 

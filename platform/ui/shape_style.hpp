@@ -2,6 +2,7 @@
 
 // Fills: colours, the hierarchical foreground levels and linear gradients.
 
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -72,5 +73,14 @@ struct LinearGradient {
 enum class HierarchicalShapeStyle { primary, secondary, tertiary, quaternary };
 
 using ShapeStyle = std::variant<Color, HierarchicalShapeStyle, LinearGradient>;
+
+// The opacity a level applies to the style it derives from: 1, 0.6, 0.3 and 0.18. Secondary at 60%
+// of the primary label colour stays distinct from Color::secondary(), a grey of its own.
+double opacityOf(HierarchicalShapeStyle level);
+
+// What `style` stands for under the foreground style in force (none: the primary colour): a
+// hierarchical level becomes that foreground at the level's opacity (a gradient's every stop);
+// colours and gradients stand for themselves.
+ShapeStyle concreteStyle(const ShapeStyle& style, const std::optional<ShapeStyle>& foreground);
 
 }  // namespace ui
