@@ -1,5 +1,5 @@
 # Helpers that give every target of ours the same standard, include root and warnings.
-set(TOVAL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror)
+set(TOVAL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Wno-missing-field-initializers -Werror)
 
 function(toval_apply_settings target)
   target_compile_features(${target} PUBLIC cxx_std_20)
