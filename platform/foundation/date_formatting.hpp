@@ -1,0 +1,41 @@
+#pragma once
+
+// Dates as the user reads them: the phone's `Date.formatted(date:time:)`, through ICU in the
+// given locale and time zone. The texts are ICU's own (en_US "9:30 AM" with the U+202F narrow
+// no-break space ICU 72 puts before the day period; ar "٩:٣٠ ص" with Arabic-Indic digits).
+
+#include <cstdint>
+#include <string>
+
+#include "platform/foundation/date.hpp"
+#include "platform/foundation/locale.hpp"
+
+namespace foundation {
+
+enum class DateStyle {
+  omitted,
+  numeric,      // en_US "1/2/2024"
+  abbreviated,  // "Jan 2, 2024"
+  long_,        // "January 2, 2024"
+  complete,     // "Tuesday, January 2, 2024"
+};
+
+enum class TimeStyle {
+  omitted,
+  shortened,  // the locale's short time of day: "9:30 AM", "٩:٣٠ ص", "21:30"
+  standard,   // with seconds
+  complete,   // with seconds and the zone
+};
+
+// Both styles omitted give an empty text. Throws std::runtime_error should ICU fail to build a
+// formatter for a locale it accepted.
+std::string formatted(Date date, DateStyle dateStyle, TimeStyle timeStyle, const Locale& locale,
+                      const TimeZone& zone);
+// In the host's current locale and zone.
+std::string formatted(Date date, DateStyle dateStyle, TimeStyle timeStyle);
+
+// How many ICU formatters this process has built: one per locale, zone and styles in use, since
+// building one costs far more than formatting with it.
+std::uint64_t dateFormattersBuilt();
+
+}  // namespace foundation
