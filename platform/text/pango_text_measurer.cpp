@@ -1,0 +1,485 @@
+#include "platform/text/pango_text_measurer.hpp"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <fstream>
+#include <mutex>
+#include <stdexcept>
+#include <string_view>
+
+#include "platform/text/measurement_cache.hpp"
+#include "platform/text/tabular_digits.hpp"
+#include "platform/text/utf8.hpp"
+
+namespace text {
+
+namespace {
+
+constexpr double pangoScale = PANGO_SCALE;
+constexpr std::string_view ellipsis = "\u2026";
+
+double fromPango(int units) {
+  return units / pangoScale;
+}
+int toPango(double points) {
+  return static_cast<int>(std::lround(points * pangoScale));
+}
+
+// Widths beyond this are no constraint (and would overflow Pango's int units).
+constexpr double unconstrainedWidth = 1e6;
+
+// A request made safe for Pango: valid UTF-8 and every number in range.
+struct Prepared {
+  std::string text;
+  FontSpec font;
+  std::optional<double> maxWidth;
+  std::optional<int> lineLimit;
+  double minimumScaleFactor = 1;
+  TextAlignment alignment = TextAlignment::leading;
+  Direction direction = Direction::leftToRight;
+};
+
+Prepared prepare(const TextRequest& request) {
+  Prepared p;
+  p.text.reserve(request.text.size());
+  // Pango rejects NUL inside a string of given length; show it like any other bad byte.
+  forEachCodePoint(request.text,
+                   [&](char32_t c) { appendUtf8(p.text, c == 0 ? replacementCharacter : c); });
+  p.font = request.font;
+  if (!std::isfinite(p.font.size) || p.font.size <= 0)
+    throw std::invalid_argument("text: font size must be a positive number of points, got " +
+                                std::to_string(p.font.size));
+  p.font.size = std::min(p.font.size, 10000.0);
+  p.font.weight = std::clamp(p.font.weight, 100, 1000);
+  if (!std::isfinite(p.font.lineHeight) || p.font.lineHeight < 0) p.font.lineHeight = 0;
+  if (request.maxWidth) {
+    if (std::isnan(*request.maxWidth))
+      throw std::invalid_argument("text: maxWidth is NaN (use nullopt for no constraint)");
+    if (*request.maxWidth < unconstrainedWidth) p.maxWidth = std::max(*request.maxWidth, 0.0);
+  }
+  if (request.lineLimit) p.lineLimit = std::max(*request.lineLimit, 1);  // no limit shows no line
+  p.minimumScaleFactor = std::isnan(request.minimumScaleFactor)
+                             ? 1.0
+                             : std::clamp(request.minimumScaleFactor, 0.01, 1.0);
+  p.alignment = request.alignment;
+  p.direction = request.direction;
+  return p;
+}
+
+template <class T, void (*Free)(T*)>
+struct Deleter {
+  void operator()(T* p) const { Free(p); }
+};
+void unrefObject(void* p) {
+  g_object_unref(p);
+}
+using LayoutPtr = std::unique_ptr<PangoLayout, Deleter<void, unrefObject>>;
+using FontDescriptionPtr =
+    std::unique_ptr<PangoFontDescription,
+                    Deleter<PangoFontDescription, pango_font_description_free>>;
+using AttrListPtr = std::unique_ptr<PangoAttrList, Deleter<PangoAttrList, pango_attr_list_unref>>;
+using IterPtr = std::unique_ptr<PangoLayoutIter, Deleter<PangoLayoutIter, pango_layout_iter_free>>;
+
+// A font map and a context on it, used by one thread at a time.
+struct Engine {
+  PangoFontMap* fontMap = nullptr;
+  PangoContext* context = nullptr;
+  ~Engine() {
+    if (context) g_object_unref(context);
+    if (fontMap) g_object_unref(fontMap);
+  }
+};
+
+struct LaidOut {
+  LayoutPtr layout;
+  double scale = 1;
+};
+
+void checkReadable(const FontFile& file) {
+  std::ifstream in(file.path, std::ios::binary);
+  if (!in)
+    throw FontError("text: font file missing or unreadable: " + file.path + " (install " +
+                    file.package + ")");
+}
+
+}  // namespace
+
+struct PangoTextMeasurer::Impl {
+  FontFaces faces;
+  std::string families;         // the fallback list, comma separated
+  std::string roundedFamilies;  // the same with the rounded faces first
+  FcConfig* config = nullptr;
+  MeasurementCache cache;
+  mutable detail::TabularDigits digits;
+  std::atomic<std::uint64_t> measurements{0};
+  std::mutex poolMutex;
+  std::vector<std::unique_ptr<Engine>> pool;
+
+  Impl(FontFaces f, std::size_t capacity) : faces(std::move(f)), cache(capacity) {
+    for (const auto& file : faces.files) checkReadable(file);
+    config = FcConfigCreate();
+    if (!config || !FcConfigBuildFonts(config)) throw FontError("text: fontconfig failed to start");
+    for (const auto& file : faces.files) {
+      if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.path.c_str()))) {
+        FcConfigDestroy(config);
+        throw FontError("text: not a font file: " + file.path);
+      }
+    }
+    // Pango's first font map loads fontconfig's default configuration, every installed font,
+    // unless a current one is set. Ours is the only use of fontconfig in the process; making the
+    // first one current cut a one-text program from 55 to 37 ms.
+    static std::once_flag madeCurrent;
+    std::call_once(madeCurrent, [&] { FcConfigSetCurrent(config); });
+    for (const auto& family : faces.families) families += (families.empty() ? "" : ",") + family;
+    for (const auto& family : faces.roundedFamilies) roundedFamilies += family + ",";
+    roundedFamilies += families;
+  }
+  ~Impl() {
+    pool.clear();
+    if (config) FcConfigDestroy(config);
+  }
+
+  std::unique_ptr<Engine> makeEngine() {
+    auto engine = std::make_unique<Engine>();
+    engine->fontMap = pango_cairo_font_map_new();
+    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(engine->fontMap), config);
+    engine->context = pango_font_map_create_context(engine->fontMap);
+    // Unhinted outlines and metrics: widths scale linearly with the size, so what is measured in
+    // points is what is drawn at 3x, and a shrunk size can be estimated from a width ratio.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(engine->context, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(engine->context, FALSE);
+    detail::TabularDigits::installRenderer(engine->context);
+    // Runs of another script get that script's sample language (Arabic runs "ar").
+    pango_context_set_language(engine->context, pango_language_from_string("en"));
+    return engine;
+  }
+
+  // Borrows an engine for the calling thread until the lease ends.
+  class Lease {
+   public:
+    explicit Lease(Impl& impl) : impl_(impl) {
+      {
+        std::lock_guard lock(impl_.poolMutex);
+        if (!impl_.pool.empty()) {
+          engine_ = std::move(impl_.pool.back());
+          impl_.pool.pop_back();
+        }
+      }
+      if (!engine_) engine_ = impl_.makeEngine();
+    }
+    ~Lease() {
+      std::lock_guard lock(impl_.poolMutex);
+      impl_.pool.push_back(std::move(engine_));
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    PangoContext* context() const { return engine_->context; }
+
+   private:
+    Impl& impl_;
+    std::unique_ptr<Engine> engine_;
+  };
+
+  PangoAlignment pangoAlignment(const Prepared& p) const {
+    const bool leftToRight = p.direction == Direction::leftToRight;
+    switch (p.alignment) {
+      case TextAlignment::leading:
+        return leftToRight ? PANGO_ALIGN_LEFT : PANGO_ALIGN_RIGHT;
+      case TextAlignment::center:
+        return PANGO_ALIGN_CENTER;
+      case TextAlignment::trailing:
+        return leftToRight ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT;
+    }
+    return PANGO_ALIGN_LEFT;
+  }
+
+  enum class Purpose { fitting, showing };
+
+  // The one place a layout is made, so that measuring, drawing and the SVG text agree.
+  // `fitting` layouts wrap only between words and never truncate: a word wider than the room
+  // overflows, which tells that the text does not fit.
+  LayoutPtr makeLayout(PangoContext* context, const Prepared& p, double scale, Purpose purpose,
+                       bool wrap = true) const {
+    pango_context_set_base_dir(
+        context, p.direction == Direction::rightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
+    LayoutPtr layout(pango_layout_new(context));
+    pango_layout_set_auto_dir(layout.get(), FALSE);
+    pango_layout_set_text(layout.get(), p.text.data(), static_cast<int>(p.text.size()));
+
+    FontDescriptionPtr font(pango_font_description_new());
+    pango_font_description_set_family(font.get(),
+                                      (p.font.rounded ? roundedFamilies : families).c_str());
+    pango_font_description_set_absolute_size(font.get(), p.font.size * scale * pangoScale);
+    pango_font_description_set_weight(font.get(), static_cast<PangoWeight>(p.font.weight));
+    pango_layout_set_font_description(layout.get(), font.get());
+
+    AttrListPtr attributes(pango_attr_list_new());
+    if (p.font.lineHeight > 0)
+      pango_attr_list_insert(attributes.get(), pango_attr_line_height_new_absolute(
+                                                   toPango(p.font.lineHeight * scale)));
+    if (p.font.monospacedDigits) {
+      pango_attr_list_insert(attributes.get(), pango_attr_font_features_new("tnum=1"));
+      digits.addCells(context, attributes.get(), p.text, font.get());
+    }
+    pango_layout_set_attributes(layout.get(), attributes.get());
+
+    pango_layout_set_alignment(layout.get(), pangoAlignment(p));
+    if (p.maxWidth && wrap) {
+      pango_layout_set_width(layout.get(), toPango(*p.maxWidth));
+      pango_layout_set_wrap(layout.get(),
+                            purpose == Purpose::fitting ? PANGO_WRAP_WORD : PANGO_WRAP_WORD_CHAR);
+      if (purpose == Purpose::showing && p.lineLimit) {
+        pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+        pango_layout_set_height(layout.get(), -*p.lineLimit);
+      }
+    }
+    return layout;
+  }
+
+  static PangoRectangle logicalExtents(PangoLayout* layout) {
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    return logical;
+  }
+
+  bool fits(PangoContext* context, const Prepared& p, double scale) const {
+    LayoutPtr layout = makeLayout(context, p, scale, Purpose::fitting);
+    if (p.lineLimit && pango_layout_get_line_count(layout.get()) > *p.lineLimit) return false;
+    // One Pango unit of slack: the room was rounded to units as well.
+    return fromPango(logicalExtents(layout.get()).width) <= *p.maxWidth + 1 / pangoScale;
+  }
+
+  // The largest scale in [factor, 1] at which the text fits, to within `tolerance` points of font
+  // size; the factor itself when nothing fits (the text then truncates at the smallest size).
+  double chooseScale(PangoContext* context, const Prepared& p) const {
+    if (!p.maxWidth || p.minimumScaleFactor >= 1 || fits(context, p, 1)) return 1;
+    const double floor = p.minimumScaleFactor;
+    if (!fits(context, p, floor)) return floor;
+    constexpr double tolerance = 0.05;
+    const double step = tolerance / p.font.size;
+    double low = floor, high = 1;  // fits at low, not at high
+    const auto probe = [&](double scale) {
+      if (scale <= low || scale >= high) return;
+      (fits(context, p, scale) ? low : high) = scale;
+    };
+    // Unhinted widths grow linearly with the size, so the room over the unwrapped width is nearly
+    // the answer for one line (and a first guess for more); a probe one step away confirms it.
+    LayoutPtr unwrapped = makeLayout(context, p, 1, Purpose::fitting, /*wrap=*/false);
+    const double naturalWidth = fromPango(logicalExtents(unwrapped.get()).width);
+    if (naturalWidth > 0) {
+      const double estimate = *p.maxWidth * p.lineLimit.value_or(1) / naturalWidth;
+      probe(estimate);
+      probe(low == estimate ? estimate + step : estimate - step);
+    }
+    while ((high - low) * p.font.size > tolerance) probe((low + high) / 2);
+    return low;
+  }
+
+  // Pango limits lines per paragraph. When explicit line breaks leave more lines than the limit,
+  // keep the text up to the end of the last allowed line and mark the cut with an ellipsis; with a
+  // width, a height limit at that line's bottom keeps the ellipsis from wrapping onto a new line.
+  void limitAcrossParagraphs(PangoLayout* layout, const Prepared& p) const {
+    if (!p.lineLimit || pango_layout_get_line_count(layout) <= *p.lineLimit) return;
+    PangoLayoutLine* last = pango_layout_get_line_readonly(layout, *p.lineLimit - 1);
+    IterPtr iter(pango_layout_get_iter(layout));
+    for (int line = 1; line < *p.lineLimit; ++line) pango_layout_iter_next_line(iter.get());
+    PangoRectangle lastBox;
+    pango_layout_iter_get_line_extents(iter.get(), nullptr, &lastBox);
+    const std::string kept =
+        p.text.substr(0, static_cast<std::size_t>(last->start_index + last->length)) +
+        std::string(ellipsis);
+    pango_layout_set_text(layout, kept.data(), static_cast<int>(kept.size()));
+    if (pango_layout_get_width(layout) >= 0) {
+      pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+      pango_layout_set_height(layout, lastBox.y + lastBox.height);
+    }
+  }
+
+  LaidOut layOut(PangoContext* context, const Prepared& p, double scale) const {
+    LayoutPtr layout = makeLayout(context, p, scale, Purpose::showing);
+    limitAcrossParagraphs(layout.get(), p);
+    return {std::move(layout), scale};
+  }
+
+  // The shown text of each line, in logical order; they concatenate to the shown text.
+  static std::vector<std::string> lineTexts(PangoLayout* layout) {
+    const std::string_view text = pango_layout_get_text(layout);
+    std::vector<std::string> texts;
+    GSList* lines = pango_layout_get_lines_readonly(layout);
+    for (GSList* l = lines; l; l = l->next) {
+      const auto* line = static_cast<PangoLayoutLine*>(l->data);
+      const auto start = static_cast<std::size_t>(line->start_index);
+      // A line ends where the next begins (its break included); the last where its text ends, as
+      // paragraphs after a cut are not shown.
+      const std::size_t end =
+          l->next
+              ? static_cast<std::size_t>(static_cast<PangoLayoutLine*>(l->next->data)->start_index)
+              : static_cast<std::size_t>(line->start_index + line->length);
+      const PangoItem* elided = nullptr;
+      for (GSList* r = line->runs; r; r = r->next) {
+        const auto* run = static_cast<PangoGlyphItem*>(r->data);
+        if (run->item->analysis.flags & PANGO_ANALYSIS_FLAG_IS_ELLIPSIS) elided = run->item;
+      }
+      if (!elided) {
+        texts.emplace_back(text.substr(start, end - start));
+        continue;
+      }
+      const auto gapStart = static_cast<std::size_t>(elided->offset);
+      const auto gapEnd = static_cast<std::size_t>(elided->offset + elided->length);
+      const auto lineEnd = static_cast<std::size_t>(line->start_index + line->length);
+      texts.push_back(std::string(text.substr(start, gapStart - start)) + std::string(ellipsis) +
+                      std::string(text.substr(gapEnd, lineEnd - gapEnd)));
+      break;  // nothing after an ellipsized line is shown
+    }
+    return texts;
+  }
+
+  // Where the layout's origin goes so that its lines sit in `frame`.
+  foundation::Point origin(PangoLayout* layout, const Prepared& p, foundation::Rect frame) const {
+    const PangoRectangle logical = logicalExtents(layout);
+    const double room = frame.width() - fromPango(logical.width);
+    const bool leftToRight = p.direction == Direction::leftToRight;
+    double offset = 0;
+    switch (p.alignment) {
+      case TextAlignment::leading:
+        offset = leftToRight ? 0 : room;
+        break;
+      case TextAlignment::center:
+        offset = room / 2;
+        break;
+      case TextAlignment::trailing:
+        offset = leftToRight ? room : 0;
+        break;
+    }
+    return {frame.minX() + offset - fromPango(logical.x),
+            frame.minY() + (frame.height() - fromPango(logical.height)) / 2 - fromPango(logical.y)};
+  }
+
+  TextMeasurement measureUncached(PangoContext* context, const Prepared& p) const {
+    TextMeasurement m;
+    if (p.text.empty()) return m;
+    m.scale = chooseScale(context, p);
+    LaidOut laidOut = layOut(context, p, m.scale);
+    PangoLayout* layout = laidOut.layout.get();
+    m.lineCount = pango_layout_get_line_count(layout);
+    for (const auto& line : lineTexts(layout)) m.shownText += line;
+    m.truncated = m.shownText != p.text;
+    const PangoRectangle logical = logicalExtents(layout);
+    m.size.width = fromPango(logical.width);
+    m.size.height = p.font.lineHeight > 0 ? m.lineCount * p.font.lineHeight * m.scale
+                                          : fromPango(logical.height);
+    return m;
+  }
+};
+
+PangoTextMeasurer::PangoTextMeasurer(FontFaces faces, std::size_t cacheCapacity)
+    : impl_(std::make_unique<Impl>(std::move(faces), cacheCapacity)) {}
+
+PangoTextMeasurer::~PangoTextMeasurer() = default;
+
+TextMeasurement PangoTextMeasurer::measure(const TextRequest& request) {
+  if (auto cached = impl_->cache.find(request)) return *std::move(cached);
+  const Prepared prepared = prepare(request);
+  TextMeasurement measurement;
+  {
+    Impl::Lease lease(*impl_);
+    measurement = impl_->measureUncached(lease.context(), prepared);
+  }
+  impl_->measurements.fetch_add(1, std::memory_order_relaxed);
+  impl_->cache.insert(request, measurement);
+  return measurement;
+}
+
+void PangoTextMeasurer::drawText(cairo_t* cr, const TextRequest& request, foundation::Rect frame,
+                                 foundation::RGBA color) {
+  const TextMeasurement measured = measure(request);
+  const Prepared prepared = prepare(request);
+  if (prepared.text.empty()) return;
+  Impl::Lease lease(*impl_);
+  // Laid out in the measuring context rather than one updated from `cr`: with unhinted metrics
+  // the glyphs are the same at any scale, and the line breaks are certain to be the measured ones.
+  LaidOut laidOut = impl_->layOut(lease.context(), prepared, measured.scale);
+  const foundation::Point at = impl_->origin(laidOut.layout.get(), prepared, frame);
+  cairo_save(cr);
+  cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+  cairo_move_to(cr, at.x, at.y);
+  pango_cairo_show_layout(cr, laidOut.layout.get());
+  cairo_restore(cr);
+}
+
+std::vector<ShownLine> PangoTextMeasurer::shownLines(const TextRequest& request,
+                                                     foundation::Rect frame) {
+  const TextMeasurement measured = measure(request);
+  const Prepared prepared = prepare(request);
+  std::vector<ShownLine> shown;
+  if (prepared.text.empty()) return shown;
+  Impl::Lease lease(*impl_);
+  LaidOut laidOut = impl_->layOut(lease.context(), prepared, measured.scale);
+  PangoLayout* layout = laidOut.layout.get();
+  const foundation::Point at = impl_->origin(layout, prepared, frame);
+  std::vector<std::string> texts = Impl::lineTexts(layout);
+  IterPtr iter(pango_layout_get_iter(layout));
+  for (auto& lineText : texts) {
+    PangoRectangle logical;
+    pango_layout_iter_get_line_extents(iter.get(), nullptr, &logical);
+    shown.push_back({std::move(lineText),
+                     {{at.x + fromPango(logical.x), at.y + fromPango(logical.y)},
+                      {fromPango(logical.width), fromPango(logical.height)}},
+                     at.y + fromPango(pango_layout_iter_get_baseline(iter.get())),
+                     prepared.font.size * measured.scale});
+    if (!pango_layout_iter_next_line(iter.get())) break;
+  }
+  return shown;
+}
+
+std::vector<char32_t> PangoTextMeasurer::missingGlyphs(const TextRequest& request) {
+  const TextMeasurement measured = measure(request);
+  const Prepared prepared = prepare(request);
+  std::vector<char32_t> missing;
+  if (prepared.text.empty()) return missing;
+  Impl::Lease lease(*impl_);
+  LaidOut laidOut = impl_->layOut(lease.context(), prepared, measured.scale);
+  const auto note = [&](char32_t c) {
+    if (std::find(missing.begin(), missing.end(), c) == missing.end()) missing.push_back(c);
+  };
+  for (GSList* l = pango_layout_get_lines_readonly(laidOut.layout.get()); l; l = l->next) {
+    for (GSList* r = static_cast<PangoLayoutLine*>(l->data)->runs; r; r = r->next) {
+      const auto* run = static_cast<PangoGlyphItem*>(r->data);
+      if (detail::TabularDigits::isCell(run->item)) continue;
+      for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+        const PangoGlyph glyph = run->glyphs->glyphs[i].glyph;
+        if (glyph & PANGO_GLYPH_UNKNOWN_FLAG) {
+          note(static_cast<char32_t>(glyph & ~PANGO_GLYPH_UNKNOWN_FLAG));
+        } else if (glyph == PANGO_GLYPH_EMPTY) {
+          // Empty glyphs stand for invisible characters; a visible one drawn empty is missing.
+          std::size_t at =
+              static_cast<std::size_t>(run->item->offset + run->glyphs->log_clusters[i]);
+          const char32_t c = detail::decodeOne(prepared.text, at);
+          if (g_unichar_isgraph(c)) note(c);
+        }
+      }
+    }
+  }
+  return missing;
+}
+
+std::uint64_t PangoTextMeasurer::measurementCount() const {
+  return impl_->measurements.load(std::memory_order_relaxed);
+}
+
+PangoTextMeasurer& PangoTextMeasurer::shared() {
+  static PangoTextMeasurer measurer;
+  return measurer;
+}
+
+}  // namespace text
