@@ -37,11 +37,11 @@ struct EnvironmentValues {
   DynamicTypeSize dynamicTypeSize = DynamicTypeSize::large;
 
   // Text attributes that subtree modifiers write and texts inherit.
-  std::optional<Font> font;  // none: the body text style
-  std::optional<ShapeStyle> foregroundStyle;  // none: the primary colour
+  std::optional<Font> font{};  // none: the body text style
+  std::optional<ShapeStyle> foregroundStyle{};  // none: the primary colour
   bool isBold = false;
   bool monospacedDigit = false;
-  std::optional<int> lineLimit;
+  std::optional<int> lineLimit{};
   double minimumScaleFactor = 1.0;
   TextAlignment multilineTextAlignment = TextAlignment::leading;
 
@@ -49,7 +49,7 @@ struct EnvironmentValues {
   // locale's language (none: every key shows its literal).
   std::string locale = "en_US";
   std::string timeZone = "UTC";
-  std::shared_ptr<const StringTable> stringTable;
+  std::shared_ptr<const StringTable> stringTable{};
 
   // The instant the host renders at; self-updating texts (timers) show their state at it.
   foundation::Date now{0};

@@ -35,11 +35,11 @@ struct ResolvedGradient {
 using ResolvedStyle = std::variant<foundation::RGBA, ResolvedGradient>;
 
 struct ResolvedText {
-  std::string string;  // as shown before truncation: looked up, formatted, or the timer's text
-  ResolvedFont font;
+  std::string string{};  // as shown before truncation: looked up, formatted, or the timer's text
+  ResolvedFont font{};
   bool monospacedDigit = false;
-  foundation::RGBA color;
-  std::optional<int> lineLimit;
+  foundation::RGBA color{};
+  std::optional<int> lineLimit{};
   double minimumScaleFactor = 1.0;
   TextAlignment alignment = TextAlignment::leading;
   friend bool operator==(const ResolvedText&, const ResolvedText&) = default;
@@ -85,9 +85,9 @@ struct ResolvedBackground {
 };
 
 struct ResolvedAccessibility {
-  std::optional<std::string> label;  // replaces the text of the subtree
+  std::optional<std::string> label{};  // replaces the text of the subtree
   bool hidden = false;
-  std::optional<AccessibilityChildBehavior> element;
+  std::optional<AccessibilityChildBehavior> element{};
 };
 
 struct ResolvedNode {
@@ -98,8 +98,8 @@ struct ResolvedNode {
   int id = 0;  // preorder index in its tree, for tying frames and accessibility elements together
   Payload payload;
   LayoutDirection layoutDirection = LayoutDirection::leftToRight;
-  ResolvedAccessibility accessibility;
-  std::vector<ResolvedNode> children;
+  ResolvedAccessibility accessibility{};
+  std::vector<ResolvedNode> children{};
 
   // The primitive's name as the inspector shows it: HStack, VStack, ZStack, Spacer, Divider,
   // ViewThatFits, Text, Circle, Rectangle, Frame, FlexibleFrame, Padding, Background.
@@ -113,10 +113,10 @@ struct ResolvedContainerBackground {
 
 // A resolved tree with what it hands to its host instead of drawing.
 struct ResolvedView {
-  ResolvedNode root;
-  std::optional<foundation::URL> widgetURL;
-  std::optional<ResolvedContainerBackground> containerBackground;
-  std::map<std::string, foundation::RGBA> hostValues;
+  ResolvedNode root{};
+  std::optional<foundation::URL> widgetURL{};
+  std::optional<ResolvedContainerBackground> containerBackground{};
+  std::map<std::string, foundation::RGBA> hostValues{};
 };
 
 // Computes every body under `environment` and returns the resolved tree.

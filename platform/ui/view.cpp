@@ -167,6 +167,12 @@ View Circle::fill(ShapeStyle style) const {
   return View(make(CircleNode{std::move(style)}));
 }
 
+Rectangle::Rectangle() : View(make(RectangleNode{})) {}
+
+View Rectangle::fill(ShapeStyle style) const {
+  return View(make(RectangleNode{std::move(style)}));
+}
+
 View HStack(HStackOptions options, std::vector<View> children) {
   return View(make(StackNode{StackAxis::horizontal,
                              Alignment{HorizontalAlignment::center, options.alignment},

@@ -39,13 +39,15 @@ concept ViewRecord = !std::is_same_v<std::remove_cvref_t<T>, View> && requires(c
 };
 
 // frame(minWidth:idealWidth:maxWidth:minHeight:idealHeight:maxHeight:alignment:)
+// Every field has a default so that `FlexibleFrame{.maxWidth = infinity}` names only what it sets
+// (GCC's -Wmissing-field-initializers skips fields with default member initializers).
 struct FlexibleFrame {
-  std::optional<double> minWidth;
-  std::optional<double> idealWidth;
-  std::optional<double> maxWidth;
-  std::optional<double> minHeight;
-  std::optional<double> idealHeight;
-  std::optional<double> maxHeight;
+  std::optional<double> minWidth{};
+  std::optional<double> idealWidth{};
+  std::optional<double> maxWidth{};
+  std::optional<double> minHeight{};
+  std::optional<double> idealHeight{};
+  std::optional<double> maxHeight{};
   Alignment alignment = Alignment::center;
   friend bool operator==(const FlexibleFrame&, const FlexibleFrame&) = default;
 };
@@ -72,10 +74,6 @@ class View {
 
   explicit View(std::shared_ptr<const ViewNode> node) : node_(std::move(node)) {}
 
-  // A colour as a view, as in `containerBackground(for: .widget) { Color(...) }`: it fills the
-  // space it is offered and has no ideal size.
-  View(Color color);  // NOLINT(google-explicit-constructor)
-
   // Size and place.
   View frame(std::optional<double> width, std::optional<double> height,
              Alignment alignment = Alignment::center) const;
@@ -96,8 +94,8 @@ class View {
 
   // environment(_:_:): writes one environment value for the subtree.
   template <class T, class U>
-  requires std::convertible_to<U, T> View environment(T EnvironmentValues::*key, U value)
-  const;
+    requires std::convertible_to<U, T>
+  View environment(T EnvironmentValues::*key, U value) const;
 
   // Accessibility.
   View accessibilityLabel(LocalizedStringKey label) const;
@@ -135,7 +133,7 @@ class Text : public View {
   using Content = std::variant<LocalizedStringKey, Verbatim, Timer>;
 
   // Text(_:tableName:bundle:comment:) with no table name, bundle or comment.
-  Text(LocalizedStringKey key);                             // NOLINT(google-explicit-constructor)
+  Text(LocalizedStringKey key);  // NOLINT(google-explicit-constructor)
   Text(const char* key) : Text(LocalizedStringKey(key)) {}  // NOLINT(google-explicit-constructor)
   // Text(verbatim:)
   static Text verbatim(std::string string);
@@ -168,11 +166,11 @@ class Rectangle : public View {
 
 struct HStackOptions {
   VerticalAlignment alignment = VerticalAlignment::center;
-  std::optional<double> spacing;  // none: the platform's default spacing
+  std::optional<double> spacing{};  // none: the platform's default spacing
 };
 struct VStackOptions {
   HorizontalAlignment alignment = HorizontalAlignment::center;
-  std::optional<double> spacing;
+  std::optional<double> spacing{};
 };
 struct ZStackOptions {
   Alignment alignment = Alignment::center;
@@ -219,7 +217,7 @@ struct StackNode {
   std::vector<View> children;
 };
 struct SpacerNode {
-  std::optional<double> minLength;
+  std::optional<double> minLength{};
 };
 struct DividerNode {};
 struct ViewThatFitsNode {
@@ -227,17 +225,17 @@ struct ViewThatFitsNode {
   std::vector<View> candidates;
 };
 struct CircleNode {
-  std::optional<ShapeStyle> fill;
+  std::optional<ShapeStyle> fill{};
 };
 struct RectangleNode {
-  std::optional<ShapeStyle> fill;
+  std::optional<ShapeStyle> fill{};
 };
 struct TextNode {
   Text::Content content;
-  std::optional<Font> font;
+  std::optional<Font> font{};
   bool bold = false;
   bool monospacedDigit = false;
-  std::optional<Color> foregroundColor;
+  std::optional<Color> foregroundColor{};
 };
 struct AnyViewNode {
   View content;
@@ -321,8 +319,8 @@ View::View(T record)
                               [record = std::move(record)] { return View(record.body()); }}})) {}
 
 template <class T, class U>
-requires std::convertible_to<U, T> View View::environment(T EnvironmentValues::*key, U value)
-const {
+  requires std::convertible_to<U, T>
+View View::environment(T EnvironmentValues::*key, U value) const {
   return View(std::make_shared<const ViewNode>(ViewNode{ModifiedNode{
       *this, EnvironmentModifier{"environment",
                                  [key, written = T(std::move(value))](EnvironmentValues& values) {
