@@ -13,13 +13,21 @@ namespace foundation {
 // One document format: the top-level dictionary's entries by position, decoded on demand.
 class PropertyListReader::Impl {
  public:
-  // Bytes a decode may produce, shared by all values decoded in one call. Binary lists can point
-  // many references at one container, so a small file can describe an exponentially large tree.
+  // What one call may decode. Binary lists can point many references at one container, so a
+  // small file can describe an exponentially large tree. Without shared containers a list has at
+  // most one node per reference, and a reference takes at least a byte; shared strings and data
+  // may repeat their bytes, within a generous multiple of the file.
   struct Budget {
-    std::size_t remaining;
-    bool spend(std::size_t bytes) {
-      if (bytes > remaining) return false;
-      remaining -= bytes;
+    std::size_t nodes;
+    std::size_t bytes;
+    bool spendNode() {
+      if (nodes == 0) return false;
+      --nodes;
+      return true;
+    }
+    bool spendBytes(std::size_t count) {
+      if (count > bytes) return false;
+      bytes -= count;
       return true;
     }
   };
@@ -29,15 +37,13 @@ class PropertyListReader::Impl {
   virtual bool keyEquals(std::size_t index, std::string_view key) const = 0;
   virtual std::optional<std::string> keyAt(std::size_t index) const = 0;
   virtual std::optional<PropertyListValue> valueAt(std::size_t index, Budget& budget) const = 0;
-  virtual std::size_t budgetBytes() const = 0;
+  virtual Budget budget() const = 0;
 };
 
 namespace {
 
 using Value = PropertyListValue;
 using Budget = PropertyListReader::Impl::Budget;
-
-constexpr std::size_t kNodeCost = sizeof(PropertyListValue);
 
 void appendUtf8(std::string& out, char32_t code) {
   if (code < 0x80) {
@@ -76,22 +82,24 @@ class BinaryDocument final : public PropertyListReader::Impl {
     const auto head = objectHead(ref(keysAt_ + index * refSize_));
     if (!head) return false;
     if (head->type == 0x5) {
+      // A high byte makes the stored key malformed, whatever it is compared with.
       return head->count == key.size() &&
-             std::memcmp(bytes_.data() + head->payload, key.data(), key.size()) == 0;
+             std::memcmp(bytes_.data() + head->payload, key.data(), key.size()) == 0 &&
+             std::none_of(key.begin(), key.end(), [](char c) { return (c & 0x80) != 0; });
     }
     if (head->type == 0x6) {
       // A UTF-16 unit becomes one to three UTF-8 bytes.
       if (key.size() < head->count || key.size() / 3 > head->count) return false;
-      Budget budget{budgetBytes()};
-      const auto text = utf16String(*head, budget);
+      Budget allowance = budget();
+      const auto text = utf16String(*head, allowance);
       return text && *text == key;
     }
     return false;
   }
 
   std::optional<std::string> keyAt(std::size_t index) const override {
-    Budget budget{budgetBytes()};
-    return string(ref(keysAt_ + index * refSize_), budget);
+    Budget allowance = budget();
+    return string(ref(keysAt_ + index * refSize_), allowance);
   }
 
   std::optional<Value> valueAt(std::size_t index, Budget& budget) const override {
@@ -99,9 +107,9 @@ class BinaryDocument final : public PropertyListReader::Impl {
     return decode(ref(keysAt_ + (entryCount_ + index) * refSize_), budget, path);
   }
 
-  // Generous for real lists: 32 bytes per byte of file covers a node per reference, even with
-  // 2-byte references all naming one shared object.
-  std::size_t budgetBytes() const override { return (std::size_t{1} << 20) + 32 * bytes_.size(); }
+  Budget budget() const override {
+    return {1024 + bytes_.size(), (std::size_t{1} << 20) + 64 * bytes_.size()};
+  }
 
  private:
   struct Head {
@@ -213,7 +221,7 @@ class BinaryDocument final : public PropertyListReader::Impl {
   }
 
   std::optional<std::string> utf16String(const Head& head, Budget& budget) const {
-    if (!budget.spend(3 * head.count)) return std::nullopt;
+    if (!budget.spendBytes(3 * head.count)) return std::nullopt;
     std::string text;
     text.reserve(head.count);
     for (std::size_t i = 0; i < head.count; ++i) {
@@ -235,7 +243,7 @@ class BinaryDocument final : public PropertyListReader::Impl {
 
   std::optional<std::string> string(const Head& head, Budget& budget) const {
     if (head.type == 0x6) return utf16String(head, budget);
-    if (head.type != 0x5 || !budget.spend(head.count)) return std::nullopt;
+    if (head.type != 0x5 || !budget.spendBytes(head.count)) return std::nullopt;
     std::string text(bytes_, head.payload, head.count);
     if (std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; })) {
       return std::nullopt;
@@ -251,7 +259,7 @@ class BinaryDocument final : public PropertyListReader::Impl {
 
   std::optional<Value> decode(std::uint64_t reference, Budget& budget,
                               std::vector<std::uint64_t>& path) const {
-    if (!budget.spend(kNodeCost)) return std::nullopt;
+    if (!budget.spendNode()) return std::nullopt;
     const auto head = objectHead(reference);
     if (!head) return std::nullopt;
     switch (head->type) {
@@ -274,7 +282,7 @@ class BinaryDocument final : public PropertyListReader::Impl {
         if (head->low != 0x3) return std::nullopt;
         return Value::date(doubleAt(head->payload));
       case 0x4: {
-        if (!budget.spend(head->count)) return std::nullopt;
+        if (!budget.spendBytes(head->count)) return std::nullopt;
         const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes_.data()) + head->payload;
         return Value::data(Value::Data(begin, begin + head->count));
       }
@@ -321,8 +329,8 @@ class BinaryDocument final : public PropertyListReader::Impl {
         std::find(path.begin(), path.end(), reference) != path.end()) {
       return std::nullopt;
     }
-    // Every element will spend at least a node; refuse early what cannot fit.
-    if (head.count > budget.remaining / kNodeCost) return std::nullopt;
+    // Every element will spend a node; refuse early what cannot fit.
+    if (head.count > budget.nodes) return std::nullopt;
     path.push_back(reference);
     std::optional<Value> result;
     if (head.type == 0xA) {
@@ -376,13 +384,51 @@ bool isBlankText(pugi::xml_node node) {
   return std::all_of(text.begin(), text.end(), isSpace);
 }
 
-// The element's text: its character data and CDATA sections joined; nullopt if it holds elements.
+// pugixml passes bytes through unchecked; text must be UTF-8 like every string the reader returns.
+bool isValidUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<std::uint8_t>(text[i]);
+    // Sequence length, the lead's payload bits and the smallest code point of that length.
+    std::size_t length = 1;
+    char32_t code = lead;
+    char32_t lowest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      code = lead & 0x1F;
+      lowest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      code = lead & 0x0F;
+      lowest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      code = lead & 0x07;
+      lowest = 0x10000;
+    } else if (lead >= 0x80) {
+      return false;
+    }
+    if (length > text.size() - i) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<std::uint8_t>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+// The element's text: its character data and CDATA sections joined; nullopt if it holds elements
+// or is not UTF-8.
 std::optional<std::string> textOf(pugi::xml_node element) {
   std::string text;
   for (pugi::xml_node child : element.children()) {
     if (child.type() != pugi::node_pcdata && child.type() != pugi::node_cdata) return std::nullopt;
     text += child.value();
   }
+  if (!isValidUtf8(text)) return std::nullopt;
   return text;
 }
 
@@ -560,7 +606,9 @@ class XmlDocument final : public PropertyListReader::Impl {
     const pugi::xml_node keyElement = entries_[2 * index];
     const pugi::xml_node text = keyElement.first_child();
     // The usual key: one run of character data.
-    if (text.type() == pugi::node_pcdata && !text.next_sibling()) return text.value() == key;
+    if (text.type() == pugi::node_pcdata && !text.next_sibling()) {
+      return text.value() == key && isValidUtf8(key);
+    }
     const auto joined = textOf(keyElement);
     return joined && *joined == key;
   }
@@ -574,7 +622,7 @@ class XmlDocument final : public PropertyListReader::Impl {
   }
 
   // XML holds no shared references; its tree is bounded by the document.
-  std::size_t budgetBytes() const override { return 0; }
+  Budget budget() const override { return {SIZE_MAX, SIZE_MAX}; }
 
  private:
   explicit XmlDocument(std::string bytes) : buffer_(std::move(bytes)) {}
@@ -621,7 +669,7 @@ std::optional<PropertyListReader> PropertyListReader::open(std::string bytes) {
 std::optional<PropertyListValue> PropertyListReader::valueForKey(std::string_view key) const {
   for (std::size_t i = 0; i < impl_->entryCount(); ++i) {
     if (impl_->keyEquals(i, key)) {
-      Impl::Budget budget{impl_->budgetBytes()};
+      Impl::Budget budget = impl_->budget();
       return impl_->valueAt(i, budget);
     }
   }
@@ -631,7 +679,7 @@ std::optional<PropertyListValue> PropertyListReader::valueForKey(std::string_vie
 PropertyListValue::Dictionary PropertyListReader::readableEntries() const {
   PropertyListValue::Dictionary entries;
   std::unordered_set<std::string> seen;
-  Impl::Budget budget{impl_->budgetBytes()};
+  Impl::Budget budget = impl_->budget();
   for (std::size_t i = 0; i < impl_->entryCount(); ++i) {
     auto key = impl_->keyAt(i);
     if (!key || !seen.insert(*key).second) continue;
@@ -641,7 +689,7 @@ PropertyListValue::Dictionary PropertyListReader::readableEntries() const {
 }
 
 bool PropertyListReader::everyEntryReads() const {
-  Impl::Budget budget{impl_->budgetBytes()};
+  Impl::Budget budget = impl_->budget();
   for (std::size_t i = 0; i < impl_->entryCount(); ++i) {
     if (!impl_->keyAt(i) || !impl_->valueAt(i, budget)) return false;
   }

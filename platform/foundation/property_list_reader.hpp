@@ -28,7 +28,8 @@ class PropertyListReader {
   // nullopt when the key is absent or its value is malformed. With duplicate keys the first wins.
   std::optional<PropertyListValue> valueForKey(std::string_view key) const;
 
-  // The entries that read: the same answers valueForKey gives, all at once.
+  // The entries that read, as valueForKey gives them. One size budget covers the whole call (a
+  // lookup has its own), so a list whose shared objects expand past it loses entries here first.
   PropertyListValue::Dictionary readableEntries() const;
 
   // False when any key or value is malformed: such a list is not ours to rewrite.

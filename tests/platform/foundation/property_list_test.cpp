@@ -384,6 +384,19 @@ TEST(PropertyListReader, MatchesKeysStoredAsUtf16) {
   EXPECT_EQ(reader->readableEntries(), (Dictionary{{"\u0645\U0001F642", Value::integer(9)}}));
 }
 
+TEST(PropertyListReader, KeysThatAreNotTextNeverMatch) {
+  RawBinaryList binary;
+  binary.objects = {bytes({0xD1, 0x01, 0x02}), bytes({0x51, 0xE9}), bytes({0x10, 1})};
+  const std::string xml = "<plist><dict><key>\xE9</key><true/></dict></plist>";
+  for (const std::string& document : {binary.encode(), xml}) {
+    const auto reader = PropertyListReader::open(document);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->valueForKey("\xE9"), std::nullopt);
+    EXPECT_TRUE(reader->readableEntries().empty());
+    EXPECT_FALSE(reader->everyEntryReads());
+  }
+}
+
 TEST(PropertyListReader, AMalformedEntryHidesOnlyItself) {
   // { "a": 1, "bad": <reference past the objects>, "z": 2, "a": 3 }
   RawBinaryList list;
@@ -468,6 +481,11 @@ TEST(PropertyListReader, ReadsEachXmlValueOrRefusesIt) {
       {"empty string", "<string/>", Value::string("")},
       {"CDATA", "<string>a<![CDATA[<b>]]>c</string>", Value::string("a<b>c")},
       {"string holding an element", "<string>a<b/></string>", std::nullopt},
+      {"string that is not UTF-8", "<string>a\xFF</string>", std::nullopt},
+      {"overlong UTF-8", "<string>\xC0\xAF</string>", std::nullopt},
+      {"UTF-8 surrogate", "<string>\xED\xA0\x80</string>", std::nullopt},
+      {"UTF-8 cut short", "<string>\xD9</string>", std::nullopt},
+      {"four-byte UTF-8", "<string>\xF0\x9F\x99\x82</string>", Value::string("\U0001F642")},
       {"true", "<true/>", Value::boolean(true)},
       {"false", "<false></false>", Value::boolean(false)},
       {"true with text", "<true>yes</true>", std::nullopt},
