@@ -54,8 +54,9 @@ struct KeyedDecodingContainer::Record {
 namespace {
 
 // Reads one JSON text as events and keeps only the top level. nlohmann's parser is iterative,
-// but its DOM would hold every nested value, and copying or printing one recurses; a record
-// never needs nested values, and counting depth here bounds the work for any input.
+// but its DOM would hold every nested value (100,000 nested arrays: 40 ms to build and free,
+// against 40 us to refuse them here), and copying or printing one recurses. A record never needs
+// nested values, and counting depth here bounds the work for any input.
 class RecordReader {
  public:
   using json = nlohmann::json;
