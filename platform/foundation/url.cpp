@@ -175,7 +175,6 @@ std::optional<URL> URL::fromString(std::string_view text) {
       authority.remove_prefix(at + 1);
       hostBegin += at + 1;
     }
-    std::string_view host;
     std::string_view rest;
     Span hostSpan{hostBegin, 0};
     if (!authority.empty() && authority.front() == '[') {
@@ -187,7 +186,7 @@ std::optional<URL> URL::fromString(std::string_view text) {
       rest = authority.substr(close + 1);
     } else {
       const std::size_t colon = authority.find(':');
-      host = authority.substr(0, colon == std::string_view::npos ? authority.size() : colon);
+      const std::string_view host = authority.substr(0, std::min(colon, authority.size()));
       if (!consistsOf(host, "")) return std::nullopt;
       hostSpan = Span{hostBegin, host.size()};
       rest = authority.substr(host.size());
