@@ -473,6 +473,10 @@ std::vector<char32_t> PangoTextMeasurer::missingGlyphs(const TextRequest& reques
   return missing;
 }
 
+const FontFaces& PangoTextMeasurer::faces() const {
+  return impl_->faces;
+}
+
 std::uint64_t PangoTextMeasurer::measurementCount() const {
   return impl_->measurements.load(std::memory_order_relaxed);
 }

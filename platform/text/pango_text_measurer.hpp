@@ -58,6 +58,8 @@ class PangoTextMeasurer final : public TextMeasurer {
   // Characters that no loaded face has a glyph for (drawn as boxes), in order of first use.
   std::vector<char32_t> missingGlyphs(const TextRequest& request);
 
+  const FontFaces& faces() const;
+
   // How many requests were really measured rather than found in the cache.
   std::uint64_t measurementCount() const;
 

@@ -1,0 +1,37 @@
+#pragma once
+
+// Plays a display list onto a Cairo context: the one painter behind both PNG and SVG output.
+
+#include "platform/render/display_list.hpp"
+#include "platform/text/pango_text_measurer.hpp"
+
+typedef struct _cairo cairo_t;
+
+namespace render {
+
+class CairoReceiver final : public DisplayListReceiver {
+ public:
+  // Draws in points, `scale` device units to the point. `cr`'s state is as before once the
+  // receiver is gone, clips left open included.
+  CairoReceiver(cairo_t* cr, double scale, text::PangoTextMeasurer& measurer);
+  ~CairoReceiver() override;
+  CairoReceiver(const CairoReceiver&) = delete;
+  CairoReceiver& operator=(const CairoReceiver&) = delete;
+
+  void fillRect(const FillRect& op) override;
+  void fillRoundedRect(const FillRoundedRect& op) override;
+  void fillEllipse(const FillEllipse& op) override;
+  void drawText(const DrawText& op) override;
+  void pushClipRoundedRect(const PushClipRoundedRect& op) override;
+  void popClip(const PopClip& op) override;
+
+ private:
+  void setPaint(const Paint& paint);
+  void roundedRectPath(const foundation::Rect& rect, double radius);
+
+  cairo_t* cr_;
+  text::PangoTextMeasurer& measurer_;
+  int openClips_ = 0;
+};
+
+}  // namespace render

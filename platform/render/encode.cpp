@@ -1,0 +1,120 @@
+#include "platform/render/encode.hpp"
+
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+#include "platform/render/cairo_receiver.hpp"
+#include "platform/render/png_writer.hpp"
+#include "platform/render/svg_text.hpp"
+
+namespace render {
+
+namespace {
+
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct ContextDeleter {
+  void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+using ContextPtr = std::unique_ptr<cairo_t, ContextDeleter>;
+
+constexpr double maximumPixels = 32767;  // Cairo's limit on a side
+
+std::string describe(foundation::Size size) {
+  return std::to_string(size.width) + " x " + std::to_string(size.height);
+}
+
+void checkSize(foundation::Size size, double scale) {
+  if (!std::isfinite(scale) || scale <= 0)
+    throw std::invalid_argument("render: scale must be a positive number, got " +
+                                std::to_string(scale));
+  for (const double side : {size.width, size.height}) {
+    const double pixels = std::round(side * scale);
+    if (!std::isfinite(pixels) || pixels < 1 || pixels > maximumPixels)
+      throw std::invalid_argument("render: a " + describe(size) + " point surface at scale " +
+                                  std::to_string(scale) + " is not 1 to 32767 pixels on a side");
+  }
+}
+
+void checkStatus(cairo_status_t status, const char* what) {
+  if (status != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error(std::string("render: ") + what + ": " +
+                             cairo_status_to_string(status));
+}
+
+void draw(cairo_t* cr, const DisplayList& list, double scale, text::PangoTextMeasurer& measurer) {
+  {
+    CairoReceiver receiver(cr, scale, measurer);
+    play(list, receiver);
+  }
+  checkStatus(cairo_status(cr), "drawing failed");
+}
+
+cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+std::string encodePng(const DisplayList& list, foundation::Size pointSize, double scale) {
+  return encodePng(list, pointSize, scale, text::PangoTextMeasurer::shared());
+}
+
+std::string encodePng(const DisplayList& list, foundation::Size pointSize, double scale,
+                      text::PangoTextMeasurer& measurer) {
+  checkSize(pointSize, scale);
+  const int width = static_cast<int>(std::lround(pointSize.width * scale));
+  const int height = static_cast<int>(std::lround(pointSize.height * scale));
+  SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+  checkStatus(cairo_surface_status(surface.get()), "cannot make the image");
+  {
+    ContextPtr cr(cairo_create(surface.get()));
+    draw(cr.get(), list, scale, measurer);
+  }
+  cairo_surface_flush(surface.get());
+  return writePng(
+      {reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface.get())), width,
+       height, cairo_image_surface_get_stride(surface.get())});
+}
+
+std::string encodeSvg(const DisplayList& list, foundation::Size pointSize) {
+  return encodeSvg(list, pointSize, text::PangoTextMeasurer::shared());
+}
+
+std::string encodeSvg(const DisplayList& list, foundation::Size pointSize,
+                      text::PangoTextMeasurer& measurer) {
+  checkSize(pointSize, 1);
+  std::string svg;
+  SurfacePtr surface(
+      cairo_svg_surface_create_for_stream(appendToString, &svg, pointSize.width, pointSize.height));
+  checkStatus(cairo_surface_status(surface.get()), "cannot make the SVG");
+  cairo_svg_surface_restrict_to_version(surface.get(), CAIRO_SVG_VERSION_1_1);
+  {
+    ContextPtr cr(cairo_create(surface.get()));
+    draw(cr.get(), list, 1, measurer);
+  }
+  cairo_surface_finish(surface.get());
+  checkStatus(cairo_surface_status(surface.get()), "cannot write the SVG");
+
+  std::string family;
+  for (const auto& name : measurer.faces().families) family += (family.empty() ? "" : ", ") + name;
+  std::string texts;
+  for (const Operation& op : list.operations()) {
+    if (const auto* drawText = std::get_if<DrawText>(&op))
+      texts += svgTextElement(*drawText, measurer.shownLines(drawText->request, drawText->frame),
+                              family);
+  }
+  const std::size_t close = svg.rfind("</svg>");
+  if (close == std::string::npos) throw std::runtime_error("render: Cairo wrote no </svg>");
+  svg.insert(close, texts);
+  return svg;
+}
+
+}  // namespace render
