@@ -40,12 +40,7 @@ activitykit::DynamicIslandExpandedContent expanded(const Context& context) {
                                         .bold()
                                         .foregroundStyle(brandMint())
                                         .frame(
-                                            ui::FlexibleFrame{.minWidth = std::nullopt,
-                                                              .idealWidth = std::nullopt,
-                                                              .maxWidth = expandedTimerMaximumWidth,
-                                                              .minHeight = std::nullopt,
-                                                              .idealHeight = std::nullopt,
-                                                              .maxHeight = std::nullopt,
+                                            ui::FlexibleFrame{.maxWidth = expandedTimerMaximumWidth,
                                                               .alignment = ui::Alignment::center});
                                   }),
       DynamicIslandExpandedRegion(Position::bottom, regionPriority,
@@ -68,12 +63,7 @@ activitykit::DynamicIsland dynamicIsland(const Context& context) {
         return ui::View(ElapsedTimer{context.state.checkInDate})
             .font(ui::Font::caption2().weight(ui::Font::Weight::semibold))
             .foregroundStyle(ui::Color::white())
-            .frame(ui::FlexibleFrame{.minWidth = std::nullopt,
-                                     .idealWidth = std::nullopt,
-                                     .maxWidth = compactTimerMaximumWidth,
-                                     .minHeight = std::nullopt,
-                                     .idealHeight = std::nullopt,
-                                     .maxHeight = std::nullopt,
+            .frame(ui::FlexibleFrame{.maxWidth = compactTimerMaximumWidth,
                                      .alignment = ui::Alignment::center});
       },
       [] { return BrandInitial{ui::Font::caption()}; });

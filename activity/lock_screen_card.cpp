@@ -30,12 +30,7 @@ ui::View LockScreenCard::body() const {
                              .font(ui::Font::title3())
                              .bold()
                              .foregroundStyle(brandMint())
-                             .frame(ui::FlexibleFrame{.minWidth = std::nullopt,
-                                                      .idealWidth = std::nullopt,
-                                                      .maxWidth = timerMaximumWidth,
-                                                      .minHeight = std::nullopt,
-                                                      .idealHeight = std::nullopt,
-                                                      .maxHeight = std::nullopt,
+                             .frame(ui::FlexibleFrame{.maxWidth = timerMaximumWidth,
                                                       .alignment = ui::Alignment::center});
 
   return ui::HStack(

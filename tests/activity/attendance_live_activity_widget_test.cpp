@@ -127,13 +127,13 @@ TEST(AttendanceLiveActivityWidgetTest, ExpandedBottomLineIsRightToLeftInTheSecon
       EXPECT_EQ(texts.front()->text->font.size, 12);
       EXPECT_EQ(texts.front()->text->font.weight, ui::Font::Weight::regular);
     }
-    const auto* leading =
-        resolvedNode(ui::resolve(presentations.expandedTrailing->content,
-                                 environment(checkIn, ui::LayoutDirection::leftToRight, scheme))
-                         .root,
-                     0);
-    ASSERT_NE(trailingRoot, nullptr);
-    EXPECT_EQ(trailingRoot->layoutDirection, ui::LayoutDirection::leftToRight);
+  }
+  // The timer beside it takes the device's direction.
+  for (const auto direction :
+       {ui::LayoutDirection::leftToRight, ui::LayoutDirection::rightToLeft}) {
+    const ui::ResolvedView trailing =
+        ui::resolve(presentations.expandedTrailing->content, environment(checkIn, direction));
+    EXPECT_EQ(trailing.root.layoutDirection, direction);
   }
 }
 

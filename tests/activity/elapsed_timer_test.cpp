@@ -63,7 +63,7 @@ TEST(ElapsedTimerTest, EveryPresentationCountsUpFromCheckInForAtMostTwentyHours)
 // check-in is infinitely far does.
 TEST(ElapsedTimerTest, ACheckInThatIsNoInstantShowsZero) {
   const auto now = checkIn.addingTimeInterval(3720);
-  for (const double since : {std::nan(""), INFINITY, -INFINITY}) {
+  for (const double since : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
     SCOPED_TRACE(since);
     EXPECT_EQ(timerOf(ElapsedTimer{foundation::Date(since)}, now).string, "0:00");
     EXPECT_EQ(timerOf(LockScreenCard{foundation::Date(since)}, now).string, "0:00");

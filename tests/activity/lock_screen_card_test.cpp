@@ -122,14 +122,16 @@ TEST_F(LockScreenCardTest, CheckInLinesShowTheShortTimeOfTheUsersLocaleAndZone) 
     const auto presentations = presentationsAt(checkIn);
     const auto env = environment(checkIn);
     std::vector<std::string> lockScreenTexts;
-    for (const auto* text : texts(ui::resolve(presentations.lockScreen, env).root)) {
+    const ui::ResolvedView lockScreen = ui::resolve(presentations.lockScreen, env);
+    for (const auto* text : texts(lockScreen.root)) {
       lockScreenTexts.push_back(text->string);
     }
     ASSERT_EQ(lockScreenTexts.size(), 4u);
     EXPECT_EQ(lockScreenTexts[2], "الحضور " + time);
 
     ASSERT_TRUE(presentations.expandedBottom.has_value());
-    const auto bottom = texts(ui::resolve(presentations.expandedBottom->content, env).root);
+    const ui::ResolvedView expandedBottom = ui::resolve(presentations.expandedBottom->content, env);
+    const auto bottom = texts(expandedBottom.root);
     ASSERT_EQ(bottom.size(), 1u);
     EXPECT_EQ(bottom.front()->string, "أنت على رأس العمل · الحضور " + time);
   }

@@ -113,7 +113,7 @@ TEST(ContentStateTest, StatesAreTheirInstant) {
 }
 
 TEST(ContentStateTest, InstantsJSONCannotHoldAreRefusedOnWriting) {
-  for (const double seconds : {std::nan(""), INFINITY, -INFINITY}) {
+  for (const double seconds : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
     EXPECT_THROW(write(ContentState{foundation::Date(seconds)}), foundation::EncodingError)
         << seconds;
   }
