@@ -7,6 +7,7 @@
 
 #include "home/views/palette.hpp"
 #include "platform/ui/accessibility.hpp"
+#include "platform/widgetkit/widget.hpp"
 #include "tests/activity/laid_out_activity.hpp"
 
 namespace toval {
@@ -27,10 +28,15 @@ std::vector<std::string> accessibilityLabels(const ui::ResolvedView& resolved) {
 }
 
 TEST(AttendanceLiveActivityWidgetTest, DescribesItsAttributesAndOnlyThreeExpandedRegions) {
-  const widgetkit::ActivityWidgetDescription description = AttendanceLiveActivityWidget{}.body();
-  EXPECT_EQ(description.attributesType, "TovalAttendanceAttributes");
-  ASSERT_TRUE(description.stateRecordAt);
-  EXPECT_EQ(description.stateRecordAt(foundation::Date(756000000)), R"({"checkInDate":756000000})");
+  // As the widget bundle hands it to the host.
+  const widgetkit::WidgetDescription described =
+      widgetkit::describe(AttendanceLiveActivityWidget{});
+  const auto* description = std::get_if<widgetkit::ActivityWidgetDescription>(&described);
+  ASSERT_NE(description, nullptr);
+  EXPECT_EQ(description->attributesType, "TovalAttendanceAttributes");
+  ASSERT_TRUE(description->stateRecordAt);
+  EXPECT_EQ(description->stateRecordAt(foundation::Date(756000000)),
+            R"({"checkInDate":756000000})");
 
   const auto presentations = presentationsAt(checkIn);
   ASSERT_TRUE(presentations.expandedLeading.has_value());
