@@ -1,0 +1,365 @@
+#include "platform/host/command_line.hpp"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "platform/foundation/keyed_record.hpp"
+#include "platform/host/atomic_file.hpp"
+#include "platform/host/defaults_tool.hpp"
+#include "platform/host/errors.hpp"
+#include "platform/host/gallery.hpp"
+#include "platform/host/inspector.hpp"
+#include "platform/host/json_output.hpp"
+#include "platform/host/surface.hpp"
+
+namespace host {
+namespace {
+
+// What the global options hold before they are checked.
+struct GlobalOptions {
+  std::string containers;
+  std::string now;
+  std::string locale;
+  std::string timeZone;
+  std::string device = std::string(defaultDevice().name);
+  std::string os = "17.0";
+  std::string scheme = "light";
+  std::string textSize = "large";
+};
+
+std::filesystem::path defaultContainersRoot() {
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data != '\0') {
+    return std::filesystem::path(data) / "toval-widgets" / "containers";
+  }
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home != nullptr ? home : ".") / ".local" / "share" /
+         "toval-widgets" / "containers";
+}
+
+HostWorld worldOf(const GlobalOptions& options) {
+  HostWorld world;
+  world.containersRoot = options.containers.empty() ? defaultContainersRoot()
+                                                    : std::filesystem::path(options.containers);
+  if (!options.now.empty()) {
+    world.fixedNow = foundation::Date::fromISO8601(options.now);
+    if (!world.fixedNow) {
+      throw UsageError("--now: \"" + options.now +
+                       "\" is not an ISO-8601 instant (for example 2026-12-18T09:30:00Z)");
+    }
+  }
+  try {
+    if (!options.locale.empty()) world.locale = foundation::Locale::fromIdentifier(options.locale);
+  } catch (const std::exception& error) {
+    throw UsageError("--locale: " + std::string(error.what()));
+  }
+  try {
+    if (!options.timeZone.empty()) {
+      world.timeZone = foundation::TimeZone::fromIdentifier(options.timeZone);
+    }
+  } catch (const std::exception& error) {
+    throw UsageError("--time-zone: " + std::string(error.what()));
+  }
+  world.device = deviceNamed(options.device);
+  if (world.device == nullptr) {
+    std::string names;
+    for (const Device& device : supportedDevices()) {
+      names += (names.empty() ? "" : ", ") + std::string(device.name);
+    }
+    throw UsageError("--device: unknown device \"" + options.device + "\" (expected " + names +
+                     ")");
+  }
+  const auto version = foundation::OperatingSystemVersion::parse(options.os);
+  if (!version) {
+    throw UsageError("--os: \"" + options.os +
+                     "\" is not a system version (for example 16.4 or 17.0)");
+  }
+  world.systemVersion = *version;
+  if (options.scheme == "light") {
+    world.colorScheme = ui::ColorScheme::light;
+  } else if (options.scheme == "dark") {
+    world.colorScheme = ui::ColorScheme::dark;
+  } else {
+    throw UsageError("--scheme: unknown colour scheme \"" + options.scheme +
+                     "\" (expected light or dark)");
+  }
+  const auto textSize = ui::dynamicTypeSizeNamed(options.textSize);
+  if (!textSize) {
+    throw UsageError("--text-size: unknown text size \"" + options.textSize +
+                     "\" (expected xSmall, small, medium, large, xLarge, xxLarge, xxxLarge or "
+                     "accessibility1 to accessibility5)");
+  }
+  world.textSize = *textSize;
+  world.stringTable = ui::loadStringTable(stringsBundle(), world.locale.identifier());
+  return world;
+}
+
+ui::WidgetFamily familyNamed(const std::string& name) {
+  if (name == "small") return ui::WidgetFamily::systemSmall;
+  if (name == "medium") return ui::WidgetFamily::systemMedium;
+  throw UsageError("--family: unknown family \"" + name + "\" (expected small or medium)");
+}
+
+const widgetkit::StaticWidgetDescription& homeWidget(
+    const std::vector<widgetkit::WidgetDescription>& widgets) {
+  for (const auto& widget : widgets) {
+    if (const auto* found = std::get_if<widgetkit::StaticWidgetDescription>(&widget)) return *found;
+  }
+  throw RequestError("the extension offers no home-screen widget");
+}
+
+const widgetkit::ActivityWidgetDescription& activityWidget(
+    const std::vector<widgetkit::WidgetDescription>& widgets) {
+  for (const auto& widget : widgets) {
+    if (const auto* found = std::get_if<widgetkit::ActivityWidgetDescription>(&widget))
+      return *found;
+  }
+  throw RequestError("the extension offers no Live Activity");
+}
+
+widgetkit::ErasedEntry entryFor(const widgetkit::StaticWidgetDescription& widget,
+                                const std::string& kind, ui::WidgetFamily family,
+                                const HostWorld& world) {
+  const foundation::Size size = world.device->widgetSize(family).value_or(foundation::Size{});
+  widgetkit::TimelineProviderContext context{
+      .family = family, .isPreview = false, .displaySize = size};
+  if (kind == "placeholder") return widget.placeholder(context);
+  if (kind == "snapshot") return widget.snapshot(context);
+  if (kind == "preview") {
+    context.isPreview = true;
+    return widget.snapshot(context);
+  }
+  if (kind == "timeline") {
+    widgetkit::ErasedTimeline timeline = widget.timeline(context);
+    if (timeline.entries.empty()) throw RequestError("the provider's timeline has no entry");
+    return std::move(timeline.entries.front());
+  }
+  throw UsageError("--entry: unknown entry \"" + kind +
+                   "\" (expected timeline, placeholder, snapshot or preview)");
+}
+
+// A state record from --state (a file, or - for standard input) or --check-in.
+std::string stateRecord(const widgetkit::ActivityWidgetDescription& activity,
+                        const std::string& stateFile, const std::string& checkIn) {
+  if (!stateFile.empty() && !checkIn.empty()) {
+    throw UsageError("give either --state or --check-in, not both");
+  }
+  if (!checkIn.empty()) {
+    const auto date = foundation::Date::fromISO8601(checkIn);
+    if (!date) {
+      throw UsageError("--check-in: \"" + checkIn +
+                       "\" is not an ISO-8601 instant (for example 2026-12-18T06:00:00Z)");
+    }
+    if (!activity.stateRecordAt) {
+      throw UsageError(
+          "--check-in: this activity's state is not made from an instant; use --state");
+    }
+    return activity.stateRecordAt(*date);
+  }
+  if (stateFile.empty())
+    throw UsageError("give the activity's state with --state FILE|- or --check-in ISO-8601");
+  if (stateFile == "-") {
+    return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  }
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(stateFile, error)) {
+    throw RequestError("--state: " + stateFile + " is not a readable file");
+  }
+  std::ifstream in(stateFile, std::ios::binary);
+  if (!in) throw RequestError("--state: cannot open " + stateFile);
+  constexpr std::size_t maximumRecord = 1 << 20;
+  std::string bytes;
+  bytes.resize(maximumRecord + 1);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (bytes.size() > maximumRecord) {
+    throw RequestError("--state: " + stateFile + " is larger than a state record can be (1 MiB)");
+  }
+  return bytes;
+}
+
+widgetkit::ActivityPresentations presentationsFor(
+    const widgetkit::ActivityWidgetDescription& activity, const std::string& record) {
+  try {
+    return activity.presentations(record);
+  } catch (const foundation::DecodingError& error) {
+    throw RequestError(std::string("the state record does not decode: ") + error.what());
+  }
+}
+
+ActivityPresentation presentationNamed(const std::string& name) {
+  const auto presentation = activityPresentationNamed(name);
+  if (!presentation) {
+    throw UsageError("--presentation: unknown presentation \"" + name + "\" (expected " +
+                     std::string(activityPresentationNames) + ")");
+  }
+  return *presentation;
+}
+
+void writeImage(const Surface& surface, const std::string& out) {
+  const ImageFormat format = imageFormatOf(out);
+  writeFileAtomically(out, encode(surface, format));
+}
+
+}  // namespace
+
+int runCommandLine(const std::vector<std::string>& arguments,
+                   const std::vector<widgetkit::WidgetDescription>& widgets) {
+  CLI::App app{
+      "The Toval widget extension in a stand-in of the phone's widget and Live Activity hosts."};
+  app.name("toval-widgets");
+  app.require_subcommand(1);
+  app.fallthrough(false);
+
+  GlobalOptions global;
+  app.add_option("--containers", global.containers, "Root of the app-group containers")
+      ->option_text("DIR (default: $XDG_DATA_HOME/toval-widgets/containers)");
+  app.add_option("--now", global.now,
+                 "The host clock, as an ISO-8601 instant (default: the system clock)");
+  app.add_option("--locale", global.locale,
+                 "The user's locale: ar, en_US, ... (default: the environment's)");
+  app.add_option("--time-zone", global.timeZone,
+                 "The user's time zone: Asia/Riyadh, ... (default: the environment's)");
+  app.add_option("--device", global.device,
+                 "Device geometry: iphone-15-pro, iphone-15-pro-max, iphone-13-mini")
+      ->capture_default_str();
+  app.add_option("--os", global.os, "The running system's version: 16.4, 17.0, ...")
+      ->capture_default_str();
+  app.add_option("--scheme", global.scheme, "Colour scheme: light or dark")->capture_default_str();
+  app.add_option("--text-size", global.textSize,
+                 "The user's text size: xSmall ... xxxLarge, accessibility1 ... accessibility5")
+      ->capture_default_str();
+
+  auto* widgetsCommand = app.add_subcommand("widgets", "The bundle's widgets, in order");
+  auto* placeholderCommand = app.add_subcommand("placeholder", "The provider's placeholder entry");
+  auto* snapshotCommand = app.add_subcommand("snapshot", "A snapshot entry");
+  bool preview = false;
+  snapshotCommand->add_flag("--preview", preview, "Ask as the widget gallery does");
+  auto* timelineCommand =
+      app.add_subcommand("timeline", "A timeline: its entries and reload policy");
+
+  std::string family;
+  std::string entryKind = "timeline";
+  std::string out;
+  auto* renderCommand = app.add_subcommand("render", "Draw the home widget to a PNG or SVG file");
+  renderCommand->add_option("--family", family, "small or medium")->required();
+  renderCommand->add_option("--entry", entryKind, "timeline, placeholder, snapshot or preview")
+      ->capture_default_str();
+  renderCommand->add_option("--out", out, "The image to write; .png or .svg")->required();
+
+  std::string stateFile;
+  std::string checkIn;
+  std::string presentation;
+  auto* activityCommand = app.add_subcommand("activity", "Draw a Live Activity presentation");
+  activityCommand->add_option("--state", stateFile,
+                              "A state record (JSON) file, or - for standard input");
+  activityCommand->add_option("--check-in", checkIn,
+                              "The check-in instant, ISO-8601, instead of --state");
+  activityCommand
+      ->add_option("--presentation", presentation, std::string(activityPresentationNames))
+      ->required();
+  activityCommand->add_option("--out", out, "The image to write; .png or .svg")->required();
+
+  auto* inspectCommand =
+      app.add_subcommand("inspect", "The laid-out tree and the accessibility elements, as JSON");
+  inspectCommand->require_subcommand(1);
+  auto* inspectWidget = inspectCommand->add_subcommand("widget", "Inspect the home widget");
+  inspectWidget->add_option("--family", family, "small or medium")->required();
+  inspectWidget->add_option("--entry", entryKind, "timeline, placeholder, snapshot or preview")
+      ->capture_default_str();
+  auto* inspectActivity =
+      inspectCommand->add_subcommand("activity", "Inspect a Live Activity presentation");
+  inspectActivity->add_option("--state", stateFile,
+                              "A state record (JSON) file, or - for standard input");
+  inspectActivity->add_option("--check-in", checkIn,
+                              "The check-in instant, ISO-8601, instead of --state");
+  inspectActivity
+      ->add_option("--presentation", presentation, std::string(activityPresentationNames))
+      ->required();
+
+  std::string galleryOut;
+  std::string scenarios;
+  auto* galleryCommand = app.add_subcommand(
+      "gallery", "Every presentation in every variant, with an index.html contact sheet");
+  galleryCommand->add_option("--out", galleryOut, "The folder to write")->required();
+  galleryCommand->add_option("--scenarios", scenarios,
+                             "A folder of scenario containers roots, one folder each");
+
+  std::vector<std::string> defaultsArguments;
+  auto* defaultsCommand = app.add_subcommand(
+      "defaults",
+      "Read and write a suite's store, like the phone's defaults tool:\n"
+      "  defaults read SUITE [KEY]\n"
+      "  defaults write SUITE KEY (-int N | -float X | -string S | -bool B | -date ISO-8601)\n"
+      "  defaults delete SUITE [KEY]");
+  defaultsCommand->prefix_command();
+  defaultsCommand->allow_extras();
+
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::CallForAllHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::ParseError& error) {
+    std::cerr << "toval-widgets: error: " << error.what() << " (see --help)\n";
+    return exitUsage;
+  }
+
+  try {
+    const HostWorld world = worldOf(global);
+    world.install();
+
+    if (*widgetsCommand) {
+      std::cout << widgetsJson(widgets, world);
+    } else if (*placeholderCommand) {
+      std::cout << entryJson(homeWidget(widgets).placeholder({}));
+    } else if (*snapshotCommand) {
+      std::cout << entryJson(homeWidget(widgets).snapshot({.isPreview = preview}));
+    } else if (*timelineCommand) {
+      std::cout << timelineJson(homeWidget(widgets).timeline({}));
+    } else if (*renderCommand) {
+      const ui::WidgetFamily widgetFamily = familyNamed(family);
+      const auto entry = entryFor(homeWidget(widgets), entryKind, widgetFamily, world);
+      imageFormatOf(out);
+      writeImage(drawWidget(entry, widgetFamily, world), out);
+    } else if (*activityCommand) {
+      const ActivityPresentation chosen = presentationNamed(presentation);
+      imageFormatOf(out);
+      const auto& activity = activityWidget(widgets);
+      const auto presentations =
+          presentationsFor(activity, stateRecord(activity, stateFile, checkIn));
+      writeImage(drawActivity(presentations, chosen, world), out);
+    } else if (*inspectWidget) {
+      const ui::WidgetFamily widgetFamily = familyNamed(family);
+      const auto entry = entryFor(homeWidget(widgets), entryKind, widgetFamily, world);
+      std::cout << inspectionJson(drawWidget(entry, widgetFamily, world));
+    } else if (*inspectActivity) {
+      const ActivityPresentation chosen = presentationNamed(presentation);
+      const auto& activity = activityWidget(widgets);
+      const auto presentations =
+          presentationsFor(activity, stateRecord(activity, stateFile, checkIn));
+      std::cout << inspectionJson(drawActivity(presentations, chosen, world));
+    } else if (*galleryCommand) {
+      const std::filesystem::path index = writeGallery(
+          widgets, world, galleryOut,
+          scenarios.empty() ? std::nullopt : std::optional<std::filesystem::path>(scenarios));
+      std::cout << index.string() << "\n";
+    } else if (*defaultsCommand) {
+      return runDefaults(defaultsCommand->remaining(), std::cout, std::cerr);
+    }
+    return exitSuccess;
+  } catch (const UsageError& error) {
+    std::cerr << "toval-widgets: error: " << error.what() << "\n";
+    return exitUsage;
+  } catch (const std::exception& error) {
+    std::cerr << "toval-widgets: error: " << error.what() << "\n";
+    return exitRequestFailed;
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,226 @@
+#include "platform/host/gallery.hpp"
+
+#include <algorithm>
+#include <iostream>
+#include <sstream>
+
+#include "platform/foundation/clock.hpp"
+#include "platform/host/atomic_file.hpp"
+#include "platform/host/errors.hpp"
+#include "platform/host/surface.hpp"
+
+namespace host {
+namespace {
+
+struct Picture {
+  std::string file;
+  std::string caption;
+};
+
+struct Section {
+  std::string title;
+  std::vector<Picture> pictures;
+};
+
+// Something to draw: a file name, a caption, and how to draw it.
+struct Job {
+  std::size_t section;
+  std::string file;
+  std::string caption;
+  std::function<Surface()> draw;
+};
+
+std::string htmlEscaped(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&#39;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// A name safe as part of a file name: letters, digits and '-' kept, the rest '-'.
+std::string fileSafe(std::string_view name) {
+  std::string safe;
+  for (const char c : name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    safe += plain ? c : '-';
+  }
+  return safe.empty() ? "store" : safe;
+}
+
+std::string elapsedLabel(double seconds) {
+  const int minutes = static_cast<int>(seconds / 60);
+  std::ostringstream label;
+  label << minutes / 60 << "h" << (minutes % 60 < 10 ? "0" : "") << minutes % 60 << "m";
+  return label.str();
+}
+
+std::string indexHtml(const std::vector<Section>& sections) {
+  std::ostringstream html;
+  html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+       << "<title>Toval widgets gallery</title>\n<style>\n"
+       << "body{font-family:system-ui,'Noto "
+          "Sans',sans-serif;margin:24px;background:#f2f2f7;color:#1c1c1e}\n"
+       << "section{margin-bottom:32px}\n"
+       << ".grid{display:flex;flex-wrap:wrap;gap:16px;align-items:flex-start}\n"
+       << "figure{margin:0;background:#fff;border-radius:12px;padding:10px}\n"
+       << "figure img{display:block;height:auto;zoom:0.34}\n"
+       << "figcaption{font-size:12px;margin-top:6px;direction:ltr;text-align:left}\n"
+       << "</style>\n</head>\n<body>\n<h1>Toval widgets gallery</h1>\n";
+  for (const Section& section : sections) {
+    html << "<section>\n<h2>" << htmlEscaped(section.title) << "</h2>\n"
+         << "<div class=\"grid\" dir=\"rtl\">\n";
+    for (const Picture& picture : section.pictures) {
+      html << "<figure><img src=\"" << htmlEscaped(picture.file) << "\" alt=\""
+           << htmlEscaped(picture.caption) << "\"><figcaption>" << htmlEscaped(picture.caption)
+           << "</figcaption></figure>\n";
+    }
+    html << "</div>\n</section>\n";
+  }
+  html << "</body>\n</html>\n";
+  return html.str();
+}
+
+}  // namespace
+
+std::filesystem::path writeGallery(const std::vector<widgetkit::WidgetDescription>& widgets,
+                                   const HostWorld& world, const std::filesystem::path& out,
+                                   const std::optional<std::filesystem::path>& scenarios) {
+  std::filesystem::create_directories(out);
+
+  // The stores to draw the home widget for: the world's own, then each scenario by name.
+  std::vector<std::pair<std::string, std::filesystem::path>> stores{
+      {"current store", world.containersRoot}};
+  if (scenarios) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(*scenarios, error)) {
+      throw UsageError("--scenarios: " + scenarios->string() + " is not a folder");
+    }
+    std::vector<std::filesystem::path> folders;
+    for (const auto& item : std::filesystem::directory_iterator(*scenarios)) {
+      if (item.is_directory()) folders.push_back(item.path());
+    }
+    std::sort(folders.begin(), folders.end());
+    for (const auto& folder : folders) stores.emplace_back(folder.filename().string(), folder);
+  }
+
+  std::vector<Section> sections;
+  std::vector<Job> jobs;
+  const auto* home = [&]() -> const widgetkit::StaticWidgetDescription* {
+    for (const auto& widget : widgets) {
+      if (const auto* found = std::get_if<widgetkit::StaticWidgetDescription>(&widget))
+        return found;
+    }
+    return nullptr;
+  }();
+  const auto* activity = [&]() -> const widgetkit::ActivityWidgetDescription* {
+    for (const auto& widget : widgets) {
+      if (const auto* found = std::get_if<widgetkit::ActivityWidgetDescription>(&widget))
+        return found;
+    }
+    return nullptr;
+  }();
+
+  constexpr std::array schemes{ui::ColorScheme::light, ui::ColorScheme::dark};
+  constexpr std::array versions{foundation::OperatingSystemVersion{16, 4, 0},
+                                foundation::OperatingSystemVersion{17, 0, 0}};
+
+  if (home != nullptr) {
+    for (const auto& [storeName, root] : stores) {
+      sections.push_back({"Home widget: " + storeName, {}});
+      const std::size_t section = sections.size() - 1;
+      for (const ui::WidgetFamily family : home->supportedFamilies) {
+        for (const ui::ColorScheme scheme : schemes) {
+          for (const auto& version : versions) {
+            HostWorld variant = world;
+            variant.containersRoot = root;
+            variant.colorScheme = scheme;
+            variant.systemVersion = version;
+            const std::string schemeName = scheme == ui::ColorScheme::dark ? "dark" : "light";
+            const std::string familyName(ui::nameOf(family));
+            jobs.push_back({section,
+                            "widget-" + fileSafe(storeName) + "-" + familyName + "-" + schemeName +
+                                "-" + version.string() + ".png",
+                            familyName + ", " + schemeName + ", system " + version.string(),
+                            [variant, family, home] {
+                              variant.install();
+                              const foundation::Size size =
+                                  variant.device->widgetSize(family).value_or(foundation::Size{});
+                              widgetkit::ErasedTimeline timeline = home->timeline(
+                                  {.family = family, .isPreview = false, .displaySize = size});
+                              if (timeline.entries.empty())
+                                throw RequestError("the provider's timeline has no entry");
+                              return drawWidget(timeline.entries.front(), family, variant);
+                            }});
+          }
+        }
+      }
+    }
+  }
+
+  if (activity != nullptr && activity->stateRecordAt) {
+    world.install();
+    const foundation::Date now = foundation::Clock::now();
+    constexpr std::array elapsedTimes{0.0, 3720.0, 8.5 * 3600, 21 * 3600.0};
+    constexpr std::array presentations{
+        ActivityPresentation::lockScreen, ActivityPresentation::expanded,
+        ActivityPresentation::compactLeading, ActivityPresentation::compactTrailing,
+        ActivityPresentation::minimal};
+    for (const ActivityPresentation presentation : presentations) {
+      if (presentation != ActivityPresentation::lockScreen && !world.device->dynamicIsland)
+        continue;
+      sections.push_back({"Live Activity: " + std::string(nameOf(presentation)), {}});
+      const std::size_t section = sections.size() - 1;
+      for (const double elapsed : elapsedTimes) {
+        const std::string record = activity->stateRecordAt(now.addingTimeInterval(-elapsed));
+        for (const ui::ColorScheme scheme : schemes) {
+          HostWorld variant = world;
+          variant.colorScheme = scheme;
+          const std::string schemeName = scheme == ui::ColorScheme::dark ? "dark" : "light";
+          jobs.push_back({section,
+                          "activity-" + std::string(nameOf(presentation)) + "-" +
+                              elapsedLabel(elapsed) + "-" + schemeName + ".png",
+                          elapsedLabel(elapsed) + " at work, " + schemeName,
+                          [variant, activity, record, presentation] {
+                            variant.install();
+                            return drawActivity(activity->presentations(record), presentation,
+                                                variant);
+                          }});
+        }
+      }
+    }
+  }
+
+  std::size_t done = 0;
+  for (const Job& job : jobs) {
+    ++done;
+    std::cerr << "[" << done << "/" << jobs.size() << "] " << job.file << "\n";
+    writeFileAtomically(out / job.file, encode(job.draw(), ImageFormat::png));
+    sections[job.section].pictures.push_back({job.file, job.caption});
+  }
+  world.install();
+
+  const std::filesystem::path index = out / "index.html";
+  writeFileAtomically(index, indexHtml(sections));
+  return index;
+}
+
+}  // namespace host

@@ -1,0 +1,46 @@
+#include "platform/host/host_world.hpp"
+
+#include "platform/foundation/clock.hpp"
+#include "platform/foundation/user_defaults.hpp"
+
+namespace host {
+
+void HostWorld::install() const {
+  if (fixedNow) {
+    foundation::Clock::fix(*fixedNow);
+  } else {
+    foundation::Clock::unfix();
+  }
+  foundation::UserDefaults::setContainersRoot(containersRoot);
+  foundation::Locale::setCurrent(locale);
+  foundation::TimeZone::setCurrent(timeZone);
+  foundation::ProcessInfo::setOperatingSystemVersion(systemVersion);
+}
+
+ui::LayoutDirection HostWorld::deviceLayoutDirection() const {
+  return locale.layoutDirection() == foundation::CharacterDirection::rightToLeft
+             ? ui::LayoutDirection::rightToLeft
+             : ui::LayoutDirection::leftToRight;
+}
+
+ui::EnvironmentValues HostWorld::environment(ui::WidgetFamily family) const {
+  ui::EnvironmentValues values;
+  values.colorScheme = colorScheme;
+  values.layoutDirection = deviceLayoutDirection();
+  values.widgetFamily = family;
+  values.dynamicTypeSize = textSize;
+  values.locale = locale.identifier();
+  values.timeZone = timeZone.identifier();
+  values.stringTable = stringTable;
+  values.now = foundation::Clock::now();
+  return values;
+}
+
+std::filesystem::path stringsBundle() {
+  std::error_code error;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  return executable.parent_path().parent_path() / "share" / "toval-widgets" / "strings";
+}
+
+}  // namespace host

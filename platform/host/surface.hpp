@@ -1,0 +1,55 @@
+#pragma once
+
+// A presentation drawn the way the phone's hosts draw it: the widget in its family's size with its
+// background and mask, a Live Activity on the lock screen or in the Dynamic Island.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/foundation/geometry.hpp"
+#include "platform/foundation/url.hpp"
+#include "platform/host/host_world.hpp"
+#include "platform/layout/laid_out_node.hpp"
+#include "platform/render/display_list.hpp"
+#include "platform/widgetkit/widget_configuration.hpp"
+
+namespace host {
+
+enum class ActivityPresentation { lockScreen, expanded, compactLeading, compactTrailing, minimal };
+
+std::optional<ActivityPresentation> activityPresentationNamed(std::string_view name);
+std::string_view nameOf(ActivityPresentation presentation);
+inline constexpr std::string_view activityPresentationNames =
+    "lock-screen, expanded, compact-leading, compact-trailing, minimal";
+
+struct AccessibilityEntry {
+  std::string label;
+  std::optional<foundation::Rect> frame;
+};
+
+struct Surface {
+  foundation::Size size;  // points
+  render::DisplayList drawing;
+  std::vector<layout::LaidOutNode> content;  // the presentation's views, in surface coordinates
+  std::vector<AccessibilityEntry> accessibility;
+  std::optional<foundation::URL> url;
+  std::map<std::string, foundation::RGBA> hostValues;
+};
+
+Surface drawWidget(const widgetkit::ErasedEntry& entry, ui::WidgetFamily family,
+                   const HostWorld& world);
+
+// Throws RequestError for an island presentation on a device without a Dynamic Island.
+Surface drawActivity(const widgetkit::ActivityPresentations& presentations,
+                     ActivityPresentation presentation, const HostWorld& world);
+
+enum class ImageFormat { png, svg };
+
+// The format a file name asks for; throws UsageError for any other ending.
+ImageFormat imageFormatOf(const std::string& path);
+std::string encode(const Surface& surface, ImageFormat format);
+
+}  // namespace host

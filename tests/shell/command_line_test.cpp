@@ -1,0 +1,334 @@
+// Runs the built extension executable as the phone's hosts and its users do, and checks what it
+// prints, writes and exits with.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const fs::path kExamples = fs::path(TOVAL_SOURCE_DIR) / "examples";
+constexpr const char* kNow = "2026-12-18T09:30:00Z";
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string quoted(const std::string& argument) {
+  std::string text = "'";
+  for (const char c : argument) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return text + "'";
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class CommandLineTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    scratch_ =
+        fs::temp_directory_path() / ("toval-cli-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(scratch_);
+    fs::create_directories(scratch_);
+  }
+  void TearDown() override { fs::remove_all(scratch_); }
+
+  Outcome run(const std::vector<std::string>& arguments, const std::string& input = "") const {
+    std::string command = quoted(TOVAL_WIDGETS_EXE);
+    for (const auto& argument : arguments) command += " " + quoted(argument);
+    const fs::path in = scratch_ / "stdin", out = scratch_ / "stdout", err = scratch_ / "stderr";
+    std::ofstream(in, std::ios::binary) << input;
+    command += " <" + quoted(in) + " >" + quoted(out) + " 2>" + quoted(err);
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out), readFile(err)};
+  }
+
+  // Global options for a scenario's store at a fixed instant in Riyadh.
+  std::vector<std::string> world(const std::string& scenario) const {
+    return {"--containers", (kExamples / "scenarios" / scenario).string(),
+            "--now",        kNow,
+            "--time-zone",  "Asia/Riyadh",
+            "--locale",     "ar"};
+  }
+
+  static std::vector<std::string> plus(std::vector<std::string> a,
+                                       const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  }
+
+  fs::path scratch_;
+};
+
+// Width and height from a PNG's header chunk.
+std::pair<unsigned, unsigned> pngSize(const std::string& bytes) {
+  const auto word = [&](std::size_t at) {
+    return (unsigned(std::uint8_t(bytes[at])) << 24) |
+           (unsigned(std::uint8_t(bytes[at + 1])) << 16) |
+           (unsigned(std::uint8_t(bytes[at + 2])) << 8) | unsigned(std::uint8_t(bytes[at + 3]));
+  };
+  if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
+  return {word(16), word(20)};
+}
+
+TEST_F(CommandLineTest, WidgetsListsTheHomeWidgetThenTheLiveActivity) {
+  const Outcome result = run(plus(world("at-work"), {"widgets"}));
+  ASSERT_EQ(result.status, 0) << result.err;
+  const json widgets = json::parse(result.out);
+  ASSERT_EQ(widgets.size(), 2u);
+  EXPECT_EQ(widgets[0]["kind"], "TovalHomeWidget");
+  EXPECT_EQ(widgets[0]["name"], "توفال");
+  EXPECT_EQ(widgets[0]["description"], "رصيد إجازتك وحضور اليوم في لمحة.");
+  EXPECT_EQ(widgets[0]["families"], json({"systemSmall", "systemMedium"}));
+  EXPECT_EQ(widgets[0]["url"], "toval://attendance");
+  EXPECT_EQ(widgets[1]["kind"], "AttendanceLiveActivityWidget");
+  EXPECT_EQ(widgets[1]["activity"], "TovalAttendanceAttributes");
+}
+
+TEST_F(CommandLineTest, DataCommandsAnswerFromTheScenarioStore) {
+  struct Case {
+    std::string scenario;
+    std::vector<std::string> command;
+    json expected;  // the entry's fields other than its date
+  };
+  const json sample = {
+      {"leaveRemaining", 18}, {"attState", "in"}, {"attTime", "08:02"}, {"signedOut", false}};
+  const std::vector<Case> cases = {
+      {"signed-out", {"placeholder"}, sample},
+      {"signed-out", {"snapshot", "--preview"}, sample},
+      {"signed-out",
+       {"snapshot"},
+       {{"leaveRemaining", nullptr},
+        {"attState", "none"},
+        {"attTime", nullptr},
+        {"signedOut", true}}},
+      {"day-complete",
+       {"snapshot"},
+       {{"leaveRemaining", 18}, {"attState", "done"}, {"attTime", "16:05"}, {"signedOut", false}}},
+      {"negative-balance",
+       {"snapshot"},
+       {{"leaveRemaining", -2}, {"attState", "none"}, {"attTime", nullptr}, {"signedOut", false}}},
+      {"no-leave-balance",
+       {"snapshot"},
+       {{"leaveRemaining", nullptr},
+        {"attState", "in"},
+        {"attTime", "07:45"},
+        {"signedOut", false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scenario + " " + c.command.front());
+    const Outcome result = run(plus(world(c.scenario), c.command));
+    ASSERT_EQ(result.status, 0) << result.err;
+    json entry = json::parse(result.out);
+    EXPECT_EQ(entry["date"], "2026-12-18T09:30:00.000Z");
+    entry.erase("date");
+    EXPECT_EQ(entry, c.expected);
+  }
+}
+
+TEST_F(CommandLineTest, TimelineHoldsOneEntryReloadedAnHourLater) {
+  const Outcome result = run(plus(world("at-work"), {"timeline"}));
+  ASSERT_EQ(result.status, 0) << result.err;
+  const json timeline = json::parse(result.out);
+  ASSERT_EQ(timeline["entries"].size(), 1u);
+  EXPECT_EQ(timeline["entries"][0]["attState"], "in");
+  EXPECT_EQ(timeline["entries"][0]["attTime"], "08:02");
+  EXPECT_EQ(timeline["policy"]["after"], "2026-12-18T10:30:00.000Z");
+}
+
+TEST_F(CommandLineTest, RenderWritesAnImageOfTheFamilySizeAtThreeTimes) {
+  struct Case {
+    std::string family, device;
+    unsigned width, height;
+  };
+  for (const Case& c :
+       {Case{"small", "iphone-15-pro", 474, 474}, Case{"medium", "iphone-15-pro", 1014, 474},
+        Case{"medium", "iphone-13-mini", 987, 465}}) {
+    SCOPED_TRACE(c.family + " on " + c.device);
+    const fs::path out = scratch_ / (c.family + ".png");
+    const Outcome result = run(plus(
+        world("at-work"), {"--device", c.device, "render", "--family", c.family, "--out", out}));
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(pngSize(readFile(out)), std::make_pair(c.width, c.height));
+  }
+  const fs::path svg = scratch_ / "widget.svg";
+  ASSERT_EQ(run(plus(world("at-work"), {"render", "--family", "small", "--out", svg})).status, 0);
+  EXPECT_NE(readFile(svg).find("<svg"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, ActivityDrawsEveryPresentation) {
+  for (const std::string presentation :
+       {"lock-screen", "expanded", "compact-leading", "compact-trailing", "minimal"}) {
+    SCOPED_TRACE(presentation);
+    const fs::path out = scratch_ / (presentation + ".png");
+    const Outcome result =
+        run(plus(world("at-work"), {"activity", "--check-in", "2026-12-18T05:30:00Z",
+                                    "--presentation", presentation, "--out", out}));
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto [width, height] = pngSize(readFile(out));
+    EXPECT_GT(width, 0u);
+    EXPECT_GT(height, 0u);
+  }
+  const fs::path fromRecord = scratch_ / "from-record.png";
+  EXPECT_EQ(run(plus(world("at-work"), {"activity", "--state", "-", "--presentation", "minimal",
+                                        "--out", fromRecord}),
+                R"({"checkInDate": 787728600})")
+                .status,
+            0);
+  EXPECT_TRUE(fs::exists(fromRecord));
+}
+
+TEST_F(CommandLineTest, FailuresExitWithTheirStatusAndOneLineNamingTheFault) {
+  const fs::path out = scratch_ / "never.png";
+  struct Case {
+    std::string label;
+    std::vector<std::string> arguments;
+    int status;
+    std::string named;  // a word the message must hold
+  };
+  const std::vector<Case> cases = {
+      {"unknown family", {"render", "--family", "large", "--out", out}, 2, "large"},
+      {"unknown device", {"--device", "pixel", "timeline"}, 2, "pixel"},
+      {"unknown text size", {"--text-size", "huge", "timeline"}, 2, "huge"},
+      {"unknown scheme", {"--scheme", "sepia", "timeline"}, 2, "sepia"},
+      {"unknown presentation",
+       {"activity", "--check-in", kNow, "--presentation", "banner", "--out", out},
+       2,
+       "banner"},
+      {"unknown image type",
+       {"render", "--family", "small", "--out", (scratch_ / "x.gif").string()},
+       2,
+       "gif"},
+      {"no command", {}, 2, ""},
+      {"state without its key",
+       {"activity", "--state", (kExamples / "states" / "missing-check-in.json").string(),
+        "--presentation", "minimal", "--out", out},
+       1,
+       "checkInDate"},
+      {"state that is not JSON",
+       {"activity", "--state", (kExamples / "states" / "not-json.json").string(), "--presentation",
+        "minimal", "--out", out},
+       1,
+       "dataCorrupted"},
+      {"island on a phone without one",
+       {"--device", "iphone-13-mini", "activity", "--check-in", kNow, "--presentation", "expanded",
+        "--out", out},
+       1,
+       "Dynamic Island"},
+  };
+  const Outcome badNow = run({"--now", "yesterday", "timeline"});
+  EXPECT_EQ(badNow.status, 2);
+  EXPECT_NE(badNow.err.find("yesterday"), std::string::npos) << badNow.err;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Outcome result = run(plus(world("at-work"), c.arguments));
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+TEST_F(CommandLineTest, AFailedWriteLeavesNoFileBehind) {
+  const fs::path folder = scratch_ / "missing-folder";
+  const Outcome result = run(plus(
+      world("at-work"), {"render", "--family", "small", "--out", (folder / "w.png").string()}));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_FALSE(fs::exists(folder));
+  // An existing image is replaced whole or not at all.
+  const fs::path image = scratch_ / "kept.png";
+  std::ofstream(image) << "previous";
+  EXPECT_EQ(run(plus(world("at-work"), {"render", "--family", "large", "--out", image})).status, 2);
+  EXPECT_EQ(readFile(image), "previous");
+  for (const auto& item : fs::directory_iterator(scratch_)) {
+    EXPECT_EQ(item.path().filename().string().rfind(".kept.png", 0), std::string::npos)
+        << item.path();
+  }
+}
+
+TEST_F(CommandLineTest, InspectShowsTheTapLinkTreeAndOneAccessibilityElement) {
+  const Outcome result = run(plus(world("at-work"), {"inspect", "widget", "--family", "medium"}));
+  ASSERT_EQ(result.status, 0) << result.err;
+  const json inspection = json::parse(result.out);
+  EXPECT_EQ(inspection["size"], json({{"width", 338}, {"height", 158}}));
+  EXPECT_EQ(inspection["url"], "toval://attendance");
+  ASSERT_EQ(inspection["accessibility"].size(), 1u);
+  const std::string label = inspection["accessibility"][0]["label"];
+  EXPECT_NE(label.find("توفال"), std::string::npos);
+  EXPECT_NE(label.find("18"), std::string::npos);
+  EXPECT_EQ(label.find("ت,"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, DefaultsWritesReadsAndDeletesLikeThePhonesTool) {
+  const std::vector<std::string> root = {"--containers", scratch_.string()};
+  EXPECT_EQ(
+      run(plus(root, {"defaults", "write", "group.toval", "widget_leave", "-int", "12"})).status,
+      0);
+  EXPECT_EQ(
+      run(plus(root, {"defaults", "write", "group.toval", "widget_att_state", "-string", "in"}))
+          .status,
+      0);
+  EXPECT_EQ(run(plus(root, {"defaults", "read", "group.toval", "widget_leave"})).out, "12\n");
+  const Outcome snapshot = run(plus(root, {"snapshot"}));
+  ASSERT_EQ(snapshot.status, 0) << snapshot.err;
+  EXPECT_EQ(json::parse(snapshot.out)["leaveRemaining"], 12);
+  EXPECT_EQ(run(plus(root, {"defaults", "delete", "group.toval", "widget_leave"})).status, 0);
+  EXPECT_EQ(run(plus(root, {"defaults", "read", "group.toval", "widget_leave"})).status, 1);
+  EXPECT_EQ(json::parse(run(plus(root, {"defaults", "read", "group.toval"})).out),
+            json({{"widget_att_state", "in"}}));
+  struct Case {
+    std::string label;
+    std::vector<std::string> arguments;
+    int status;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"suite leaving the root", {"defaults", "write", "../escape", "k", "-int", "1"}, 2},
+           {"not a number", {"defaults", "write", "group.toval", "k", "-int", "twelve"}, 2},
+           {"unknown type", {"defaults", "write", "group.toval", "k", "-colour", "red"}, 2},
+           {"missing container", {"defaults", "read", "group.other"}, 1},
+       }) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(run(plus(root, c.arguments)).status, c.status);
+  }
+  EXPECT_FALSE(fs::exists(scratch_.parent_path() / "escape"));
+}
+
+TEST_F(CommandLineTest, GalleryPageReferencesOnlyFilesItWrote) {
+  const fs::path out = scratch_ / "gallery";
+  const Outcome result =
+      run(plus(world("at-work"), {"gallery", "--out", out.string(), "--scenarios",
+                                  (kExamples / "scenarios").string()}));
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.err.find("["), std::string::npos);  // progress
+  const std::string page = readFile(out / "index.html");
+  std::size_t images = 0;
+  for (std::size_t at = page.find("src=\""); at != std::string::npos;
+       at = page.find("src=\"", at + 1)) {
+    const std::size_t end = page.find('"', at + 5);
+    const std::string file = page.substr(at + 5, end - at - 5);
+    EXPECT_TRUE(fs::is_regular_file(out / file)) << file;
+    ++images;
+  }
+  // Eight variants for each of eight stores, and the five Live Activity presentations.
+  EXPECT_GE(images, 64u + 5u);
+  EXPECT_NE(page.find("dir=\"rtl\""), std::string::npos);
+}
+
+}  // namespace
