@@ -235,7 +235,8 @@ class Engine {
 
   // Sharing space along a stack's axis (one algorithm for rows and columns). Every pair of
   // neighbours is `spacing` apart, a spacer's neighbours included. Spacers first set aside their
-  // minimum lengths and give way to the rest: the other children are offered the remaining length
+  // minimum lengths and give way to the rest (so a text beside a spacer may take all but the
+  // spacer's minimum, not half the row): the other children are offered the remaining length
   // from the least to the most flexible, where a child's flexibility is the length it takes when
   // offered infinity minus the length it takes when offered zero. Each in turn is proposed
   // remaining / (children left), answers, and the remainder shrinks by what it took. The spacers
