@@ -7,13 +7,12 @@ namespace toval {
 namespace {
 
 foundation::ClosedDateRange timerInterval(foundation::Date since) {
-  const foundation::Date end = since.addingTimeInterval(ElapsedTimer::window);
   // A check-in that is not a number has no range after it; show a timer stopped at zero, as the
   // toolkit does for ranges with infinite bounds.
   if (std::isnan(since.timeIntervalSinceReferenceDate())) {
     return foundation::ClosedDateRange(foundation::Date(0), foundation::Date(0));
   }
-  return foundation::ClosedDateRange(since, end);
+  return foundation::ClosedDateRange(since, since.addingTimeInterval(ElapsedTimer::window));
 }
 
 }  // namespace
