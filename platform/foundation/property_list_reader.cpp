@@ -1,9 +1,12 @@
 #include "platform/foundation/property_list_reader.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <pugixml.hpp>
 #include <unordered_set>
 #include <vector>
@@ -34,7 +37,8 @@ class PropertyListReader::Impl {
 
   virtual ~Impl() = default;
   virtual std::size_t entryCount() const = 0;
-  virtual bool keyEquals(std::size_t index, std::string_view key) const = 0;
+  // The first entry with this key.
+  virtual std::optional<std::size_t> find(std::string_view key) const = 0;
   virtual std::optional<std::string> keyAt(std::size_t index) const = 0;
   virtual std::optional<PropertyListValue> valueAt(std::size_t index, Budget& budget) const = 0;
   virtual Budget budget() const = 0;
@@ -78,23 +82,34 @@ class BinaryDocument final : public PropertyListReader::Impl {
 
   std::size_t entryCount() const override { return entryCount_; }
 
-  bool keyEquals(std::size_t index, std::string_view key) const override {
-    const auto head = objectHead(ref(keysAt_ + index * refSize_));
-    if (!head) return false;
-    if (head->type == 0x5) {
-      // A high byte makes the stored key malformed, whatever it is compared with.
-      return head->count == key.size() &&
-             std::memcmp(bytes_.data() + head->payload, key.data(), key.size()) == 0 &&
-             std::none_of(key.begin(), key.end(), [](char c) { return (c & 0x80) != 0; });
+  std::optional<std::size_t> find(std::string_view key) const override {
+    // A high byte makes a stored ASCII key malformed, so such a query matches only UTF-16 keys.
+    const bool ascii = std::none_of(key.begin(), key.end(), [](char c) { return (c & 0x80) != 0; });
+    if (entryCount_ <= kScannedUpTo) {
+      for (std::size_t i = 0; i < entryCount_; ++i) {
+        const auto offset = keyOffset(i);
+        if (offset && keyEquals(*offset, key, ascii)) return i;
+      }
+      return std::nullopt;
     }
-    if (head->type == 0x6) {
-      // A UTF-16 unit becomes one to three UTF-8 bytes.
-      if (key.size() < head->count || key.size() / 3 > head->count) return false;
-      Budget allowance = budget();
-      const auto text = utf16String(*head, allowance);
-      return text && *text == key;
+    makeKeyIndexOnce();
+    std::optional<std::size_t> first;
+    if (ascii && key.size() <= kLongestPrinted) {
+      const std::uint32_t print = keyPrint(key.data(), key.size());
+      const std::size_t mask = keyIndex_.slots.size() - 1;
+      for (std::size_t slot = print & mask; keyIndex_.slots[slot] != 0; slot = (slot + 1) & mask) {
+        const std::size_t entry = keyIndex_.slots[slot] - 1;
+        if (keyIndex_.prints[entry] == print && (!first || entry < *first) &&
+            canonicalKeyEquals(*keyOffset(entry), key)) {
+          first = entry;
+        }
+      }
     }
-    return false;
+    for (const std::uint32_t entry : keyIndex_.checkedInFull) {
+      if (first && entry > *first) break;
+      if (keyEquals(*keyOffset(entry), key, ascii)) return entry;
+    }
+    return first;
   }
 
   std::optional<std::string> keyAt(std::size_t index) const override {
@@ -121,7 +136,127 @@ class BinaryDocument final : public PropertyListReader::Impl {
 
   explicit BinaryDocument(std::string bytes) : bytes_(std::move(bytes)) {}
 
+  // Lookups go through an index made on the first one: a 32-bit print of each ASCII key (its
+  // length and its first and last four bytes, two loads however long the key) in a hash table. One
+  // walk over the keys then serves every lookup, which matters with thousands of keys.
+  struct KeyIndex {
+    std::vector<std::uint32_t> prints;         // per entry, 0 when it has none
+    std::vector<std::uint32_t> slots;          // open addressing: entry + 1, 0 when empty
+    std::vector<std::uint32_t> checkedInFull;  // UTF-16 and unusual encodings, ascending
+  };
+  static constexpr std::size_t kLongestPrinted = 255;  // a 1-byte length in the canonical form
+  // Up to this many keys, plain scans cost less than making the index.
+  static constexpr std::size_t kScannedUpTo = 32;
+
+  void makeKeyIndexOnce() const {
+    if (keyIndexMade_.load(std::memory_order_acquire)) return;
+    const std::lock_guard lock(keyIndexMutex_);
+    if (keyIndexMade_.load(std::memory_order_relaxed)) return;
+    makeKeyIndex();
+    keyIndexMade_.store(true, std::memory_order_release);
+  }
+
+  static std::uint32_t load4(const char* at) {
+    std::uint32_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+  }
+
+  // Never 0, the mark of an entry without a print.
+  static std::uint32_t keyPrint(const char* text, std::size_t length) {
+    std::uint32_t head = 0;
+    std::uint32_t tail = 0;
+    if (length >= 4) {
+      head = load4(text);
+      tail = load4(text + length - 4);
+    } else {
+      for (std::size_t i = 0; i < length; ++i)
+        head |= static_cast<std::uint8_t>(text[i]) << (8 * i);
+      tail = head;
+    }
+    std::uint32_t print = (static_cast<std::uint32_t>(length) + 1) * 0x9E3779B1u;
+    print = (print ^ head) * 0x85EBCA6Bu;
+    print = (print ^ tail) * 0xC2B2AE35u;
+    print ^= print >> 16;
+    return print == 0 ? 1 : print;
+  }
+
+  // An ASCII key in its shortest encoding: 0x5n and the bytes, or 0x5F, 0x10, a 1-byte length
+  // and the bytes. The index checked that the bytes lie inside the objects.
+  bool canonicalKeyEquals(std::size_t offset, std::string_view key) const {
+    const char* object = bytes_.data() + offset;
+    if (key.size() < 15) {
+      return static_cast<std::uint8_t>(object[0]) == (0x50 | key.size()) &&
+             std::memcmp(object + 1, key.data(), key.size()) == 0;
+    }
+    return static_cast<std::uint8_t>(object[0]) == 0x5F &&
+           static_cast<std::uint8_t>(object[1]) == 0x10 &&
+           static_cast<std::uint8_t>(object[2]) == key.size() &&
+           std::memcmp(object + 3, key.data(), key.size()) == 0;
+  }
+
+  void makeKeyIndex() const {
+    keyIndex_.prints.assign(entryCount_, 0);
+    keyIndex_.slots.assign(std::bit_ceil(std::max<std::size_t>(16, 2 * entryCount_)), 0);
+    const std::size_t mask = keyIndex_.slots.size() - 1;
+    const auto byteAt = [&](std::size_t at) { return static_cast<std::uint8_t>(bytes_[at]); };
+    for (std::size_t i = 0; i < entryCount_; ++i) {
+      const auto offset = keyOffset(i);
+      if (!offset) continue;                               // never matches
+      const std::size_t room = objectsEnd_ - *offset - 1;  // bytes after the marker
+      const std::uint8_t marker = byteAt(*offset);
+      std::size_t length = 0;
+      std::size_t payload = 0;
+      if ((marker >> 4) == 0x5 && marker != 0x5F) {
+        length = marker & 0xF;
+        payload = *offset + 1;
+        if (length > room) continue;
+      } else if (marker == 0x5F && room >= 2 && byteAt(*offset + 1) == 0x10 &&
+                 byteAt(*offset + 2) >= 15) {
+        length = byteAt(*offset + 2);
+        payload = *offset + 3;
+        if (length + 2 > room) continue;
+      } else if ((marker >> 4) == 0x5 || (marker >> 4) == 0x6) {
+        keyIndex_.checkedInFull.push_back(static_cast<std::uint32_t>(i));
+        continue;
+      } else {
+        continue;  // not a string
+      }
+      const std::uint32_t print = keyPrint(bytes_.data() + payload, length);
+      keyIndex_.prints[i] = print;
+      std::size_t slot = print & mask;
+      while (keyIndex_.slots[slot] != 0) slot = (slot + 1) & mask;
+      keyIndex_.slots[slot] = static_cast<std::uint32_t>(i + 1);
+    }
+  }
+
+  std::optional<std::size_t> keyOffset(std::size_t index) const {
+    return objectOffset(ref(keysAt_ + index * refSize_));
+  }
+
+  bool keyEquals(std::size_t offset, std::string_view key, bool ascii) const {
+    const auto head = headAt(offset);
+    if (!head) return false;
+    if (head->type == 0x5) {
+      return ascii && head->count == key.size() &&
+             std::memcmp(bytes_.data() + head->payload, key.data(), key.size()) == 0;
+    }
+    // A UTF-16 unit becomes one to three UTF-8 bytes.
+    if (key.size() < head->count || key.size() / 3 > head->count) return false;
+    Budget allowance = budget();
+    const auto text = utf16String(*head, allowance);
+    return text && *text == key;
+  }
+
+  // Big-endian, 1 to 8 bytes. References and offsets always have the trailer after them, so
+  // they are read as one 8-byte load: lookups read two per key.
   std::uint64_t readUnsigned(std::size_t at, std::size_t width) const {
+    if (at + 8 <= bytes_.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes_.data() + at, sizeof word);
+      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+      return word >> (64 - 8 * width);
+    }
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < width; ++i) {
       value = (value << 8) | static_cast<std::uint8_t>(bytes_[at + i]);
@@ -164,13 +299,17 @@ class BinaryDocument final : public PropertyListReader::Impl {
     return static_cast<std::size_t>(offset);
   }
 
-  // The object's marker and length, with its payload checked to end inside the object table.
   std::optional<Head> objectHead(std::uint64_t reference) const {
     const auto offset = objectOffset(reference);
     if (!offset) return std::nullopt;
-    const auto marker = static_cast<std::uint8_t>(bytes_[*offset]);
+    return headAt(*offset);
+  }
+
+  // The object's marker and length, with its payload checked to end inside the object table.
+  std::optional<Head> headAt(std::size_t offset) const {
+    const auto marker = static_cast<std::uint8_t>(bytes_[offset]);
     Head head{static_cast<std::uint8_t>(marker >> 4), static_cast<std::uint8_t>(marker & 0xF), 0,
-              *offset + 1};
+              offset + 1};
     std::size_t unit = 0;
     switch (head.type) {
       case 0x0:
@@ -216,7 +355,10 @@ class BinaryDocument final : public PropertyListReader::Impl {
         head.count = static_cast<std::size_t>(length);
       }
     }
-    if (unit != 0 && head.count > (objectsEnd_ - head.payload) / unit) return std::nullopt;
+    // No division: this runs for every key a lookup passes. Counts beyond the file cannot fit.
+    if (unit != 0 && (head.count > objectsEnd_ || head.count * unit > objectsEnd_ - head.payload)) {
+      return std::nullopt;
+    }
     return head;
   }
 
@@ -365,6 +507,10 @@ class BinaryDocument final : public PropertyListReader::Impl {
   std::size_t objectsEnd_ = 0;  // where the offset table starts
   std::size_t entryCount_ = 0;
   std::size_t keysAt_ = 0;  // the top-level dictionary's key references, then its value references
+  // Readers are shared between threads; the first lookup of a large list makes the index.
+  mutable std::mutex keyIndexMutex_;
+  mutable std::atomic<bool> keyIndexMade_ = false;
+  mutable KeyIndex keyIndex_;
 };
 
 // ---- XML, over pugixml ----
@@ -602,15 +748,18 @@ class XmlDocument final : public PropertyListReader::Impl {
 
   std::size_t entryCount() const override { return entries_.size() / 2; }
 
-  bool keyEquals(std::size_t index, std::string_view key) const override {
-    const pugi::xml_node keyElement = entries_[2 * index];
-    const pugi::xml_node text = keyElement.first_child();
-    // The usual key: one run of character data.
-    if (text.type() == pugi::node_pcdata && !text.next_sibling()) {
-      return text.value() == key && isValidUtf8(key);
+  std::optional<std::size_t> find(std::string_view key) const override {
+    for (std::size_t i = 0; i < entryCount(); ++i) {
+      const pugi::xml_node keyElement = entries_[2 * i];
+      const pugi::xml_node text = keyElement.first_child();
+      // The usual key: one run of character data.
+      if (text.type() == pugi::node_pcdata && !text.next_sibling()) {
+        if (text.value() == key && isValidUtf8(key)) return i;
+      } else if (const auto joined = textOf(keyElement); joined && *joined == key) {
+        return i;
+      }
     }
-    const auto joined = textOf(keyElement);
-    return joined && *joined == key;
+    return std::nullopt;
   }
 
   std::optional<std::string> keyAt(std::size_t index) const override {
@@ -667,13 +816,10 @@ std::optional<PropertyListReader> PropertyListReader::open(std::string bytes) {
 }
 
 std::optional<PropertyListValue> PropertyListReader::valueForKey(std::string_view key) const {
-  for (std::size_t i = 0; i < impl_->entryCount(); ++i) {
-    if (impl_->keyEquals(i, key)) {
-      Impl::Budget budget = impl_->budget();
-      return impl_->valueAt(i, budget);
-    }
-  }
-  return std::nullopt;
+  const auto index = impl_->find(key);
+  if (!index) return std::nullopt;
+  Impl::Budget budget = impl_->budget();
+  return impl_->valueAt(*index, budget);
 }
 
 PropertyListValue::Dictionary PropertyListReader::readableEntries() const {

@@ -99,9 +99,11 @@ class PropertyListValue {
  private:
   template <class T, class Argument>
   static PropertyListValue make(Argument&& argument) {
-    return PropertyListValue(Storage(std::in_place_type<T>, std::forward<Argument>(argument)));
+    return PropertyListValue(std::in_place_type<T>, std::forward<Argument>(argument));
   }
-  explicit PropertyListValue(Storage storage) : storage_(std::move(storage)) {}
+  template <class T, class Argument>
+  PropertyListValue(std::in_place_type_t<T> kind, Argument&& argument)
+      : storage_(kind, std::forward<Argument>(argument)) {}
 
   Storage storage_;
 };

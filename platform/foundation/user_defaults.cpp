@@ -22,7 +22,7 @@ namespace {
 
 struct ContainersRoot {
   std::shared_mutex mutex;
-  std::filesystem::path path;  // empty: the default
+  std::string path;  // empty: the default
 };
 
 ContainersRoot& containersRootState() {
@@ -50,6 +50,16 @@ std::filesystem::path defaultContainersRoot() {
   return home / ".local/share" / tail;
 }
 
+// Kept as text: opening a store only joins strings, where paths would be split and rebuilt.
+std::string rootText() {
+  auto& state = containersRootState();
+  {
+    std::shared_lock lock(state.mutex);
+    if (!state.path.empty()) return state.path;
+  }
+  return defaultContainersRoot().native();
+}
+
 // Closes on every path out.
 class FileDescriptor {
  public:
@@ -73,7 +83,7 @@ class FileDescriptor {
   int fd_;
 };
 
-FileDescriptor openContainer(const std::filesystem::path& container) {
+FileDescriptor openContainer(const std::string& container) {
   return FileDescriptor(::open(container.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
@@ -93,9 +103,9 @@ struct StoreFile {
 
 // One open, one read, one close; a symbolic link in the store's place is not followed and a FIFO
 // does not block.
-StoreFile readStoreFile(int container, const std::string& relativePath) {
+StoreFile readStoreFile(int folder, const std::string& path) {
   FileDescriptor file(
-      ::openat(container, relativePath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+      ::openat(folder, path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!file) {
     if (errno == ENOENT) return {StoreFile::Status::missing, {}};
     if (errno == ELOOP) return {StoreFile::Status::notRegular, {}};
@@ -124,9 +134,9 @@ StoreFile readStoreFile(int container, const std::string& relativePath) {
   throw std::system_error(error, std::generic_category(), what);
 }
 
-void makeFolder(int container, const char* relativePath, const std::filesystem::path& shown) {
+void makeFolder(int container, const char* relativePath, const std::string& shown) {
   if (::mkdirat(container, relativePath, 0755) != 0 && errno != EEXIST) {
-    throwSystemError(errno, "creating " + shown.string());
+    throwSystemError(errno, "creating " + shown);
   }
 }
 
@@ -142,10 +152,10 @@ void writeAll(int fd, const std::string& bytes) {
 
 // Writes to a temporary file beside `target`, then renames it into place: readers see the old
 // store or the new one, never a part.
-void replaceAtomically(const std::filesystem::path& target, const std::string& bytes) {
-  std::string temporary = target.string() + ".XXXXXX";
+void replaceAtomically(const std::string& target, const std::string& bytes) {
+  std::string temporary = target + ".XXXXXX";
   FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (!file) throwSystemError(errno, "creating a temporary file beside " + target.string());
+  if (!file) throwSystemError(errno, "creating a temporary file beside " + target);
   try {
     writeAll(file.get(), bytes);
     if (::fchmod(file.get(), 0600) != 0 || ::fsync(file.get()) != 0 || file.close() != 0) {
@@ -157,28 +167,26 @@ void replaceAtomically(const std::filesystem::path& target, const std::string& b
   } catch (const std::system_error& error) {
     file.reset();
     ::unlink(temporary.c_str());
-    throwSystemError(error.code().value(), "writing " + target.string());
+    throwSystemError(error.code().value(), "writing " + target);
   }
   // The rename itself lasts once the folder is on disk too.
-  FileDescriptor folder(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const std::string parent = target.substr(0, target.rfind('/'));
+  FileDescriptor folder(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder) ::fsync(folder.get());
 }
 
 }  // namespace
 
 void UserDefaults::setContainersRoot(std::filesystem::path root) {
+  std::string text = root.native();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
   auto& state = containersRootState();
   std::unique_lock lock(state.mutex);
-  state.path = std::move(root);
+  state.path = std::move(text);
 }
 
 std::filesystem::path UserDefaults::containersRoot() {
-  auto& state = containersRootState();
-  {
-    std::shared_lock lock(state.mutex);
-    if (!state.path.empty()) return state.path;
-  }
-  return defaultContainersRoot();
+  return rootText();
 }
 
 bool UserDefaults::isValidSuiteName(std::string_view suiteName) {
@@ -189,24 +197,29 @@ bool UserDefaults::isValidSuiteName(std::string_view suiteName) {
          suiteName.find('\0') == std::string_view::npos;
 }
 
-UserDefaults::UserDefaults(std::string suiteName, std::filesystem::path container,
+UserDefaults::UserDefaults(std::string suiteName, std::string container, std::string storePath,
                            std::optional<PropertyListReader> store)
     : suiteName_(std::move(suiteName)),
       container_(std::move(container)),
-      storePath_(container_ / storeRelativePath(suiteName_)),
+      storePath_(std::move(storePath)),
       store_(std::move(store)) {}
 
 std::optional<UserDefaults> UserDefaults::open(std::string_view suiteName) {
   if (!isValidSuiteName(suiteName)) return std::nullopt;
-  std::filesystem::path container = containersRoot() / suiteName;
-  const FileDescriptor folder = openContainer(container);
-  if (!folder) return std::nullopt;
-  StoreFile file = readStoreFile(folder.get(), storeRelativePath(suiteName));
+  std::string container = rootText();
+  container += '/';
+  container += suiteName;
+  std::string storePath = container + '/' + storeRelativePath(suiteName);
+  StoreFile file = readStoreFile(AT_FDCWD, storePath);
+  // A store that reads proves its container; only without one is the container itself looked at,
+  // so the usual open costs what a bare read of the file does.
+  if (file.status != StoreFile::Status::read && !openContainer(container)) return std::nullopt;
   std::optional<PropertyListReader> store;
   if (file.status == StoreFile::Status::read && !file.bytes.empty()) {
     store = PropertyListReader::open(std::move(file.bytes));
   }
-  return UserDefaults(std::string(suiteName), std::move(container), std::move(store));
+  return UserDefaults(std::string(suiteName), std::move(container), std::move(storePath),
+                      std::move(store));
 }
 
 std::optional<PropertyListValue> UserDefaults::objectForKey(std::string_view key) const {
@@ -238,7 +251,7 @@ PropertyListValue::Dictionary UserDefaults::dictionaryRepresentation() const {
 template <class Change>
 bool UserDefaults::rewrite(Change change) {
   const FileDescriptor folder = openContainer(container_);
-  if (!folder) throwSystemError(errno, "opening the container " + container_.string());
+  if (!folder) throwSystemError(errno, "opening the container " + container_);
   const std::string relativePath = storeRelativePath(suiteName_);
   StoreFile file = readStoreFile(folder.get(), relativePath);
 
@@ -250,25 +263,24 @@ bool UserDefaults::rewrite(Change change) {
       if (!file.bytes.empty()) {
         const auto current = PropertyListReader::open(std::move(file.bytes));
         if (!current || !current->everyEntryReads()) {
-          throw std::runtime_error(storePath_.string() +
-                                   " is not a valid property list; not replacing it");
+          throw std::runtime_error(storePath_ + " is not a valid property list; not replacing it");
         }
         entries = current->readableEntries();
       }
       break;
     case StoreFile::Status::notRegular:
-      throw std::runtime_error(storePath_.string() + " is not a regular file; not replacing it");
+      throw std::runtime_error(storePath_ + " is not a regular file; not replacing it");
     case StoreFile::Status::tooLarge:
-      throw std::runtime_error(storePath_.string() + " is larger than " +
-                               std::to_string(maxStoreSize) + " bytes; not replacing it");
+      throw std::runtime_error(storePath_ + " is larger than " + std::to_string(maxStoreSize) +
+                               " bytes; not replacing it");
     case StoreFile::Status::unreadable:
-      throwSystemError(file.error, "reading " + storePath_.string());
+      throwSystemError(file.error, "reading " + storePath_);
   }
 
   if (!change(entries)) return false;
   std::string bytes = writeBinaryPropertyList(entries);
-  makeFolder(folder.get(), "Library", container_ / "Library");
-  makeFolder(folder.get(), "Library/Preferences", container_ / "Library/Preferences");
+  makeFolder(folder.get(), "Library", container_ + "/Library");
+  makeFolder(folder.get(), "Library/Preferences", container_ + "/Library/Preferences");
   replaceAtomically(storePath_, bytes);
   store_ = PropertyListReader::open(std::move(bytes));
   return true;

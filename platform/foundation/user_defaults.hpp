@@ -32,7 +32,7 @@ class UserDefaults {
   static bool isValidSuiteName(std::string_view suiteName);
 
   // nullopt when the name is not valid or the suite's container folder does not exist or cannot
-  // be read. A container without a store opens as an empty store.
+  // be opened. A container without a store opens as an empty store.
   static std::optional<UserDefaults> open(std::string_view suiteName);
 
   std::optional<PropertyListValue> objectForKey(std::string_view key) const;
@@ -51,18 +51,18 @@ class UserDefaults {
   // False, and nothing written, when the key is not in the store.
   bool removeObject(std::string_view key);
 
-  const std::filesystem::path& storePath() const { return storePath_; }
+  std::filesystem::path storePath() const { return storePath_; }
 
  private:
-  UserDefaults(std::string suiteName, std::filesystem::path container,
+  UserDefaults(std::string suiteName, std::string container, std::string storePath,
                std::optional<PropertyListReader> store);
 
   template <class Change>
   bool rewrite(Change change);
 
   std::string suiteName_;
-  std::filesystem::path container_;
-  std::filesystem::path storePath_;
+  std::string container_;
+  std::string storePath_;
   std::optional<PropertyListReader> store_;  // nullopt: the store reads as empty
 };
 
