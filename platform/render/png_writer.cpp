@@ -3,7 +3,9 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <bit>
 #include <csetjmp>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -30,23 +32,31 @@ void onError(png_structp png, png_const_charp message) {
 
 void onWarning(png_structp, png_const_charp) {}
 
-// Cairo's premultiplied word to straight RGBA bytes, rounding to nearest.
+// Cairo's premultiplied words to straight RGBA bytes, rounding to nearest. Widget pixels are
+// nearly all opaque or clear, so those skip the division.
 void unpremultiplyRow(const std::uint32_t* in, int width, unsigned char* out) {
   for (int x = 0; x < width; ++x, out += 4) {
     const std::uint32_t p = in[x];
     const unsigned a = p >> 24;
-    unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
     if (a == 0) {
-      r = g = b = 0;
-    } else if (a != 255) {
+      std::memset(out, 0, 4);
+      continue;
+    }
+    unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    if (a != 255) {
       r = (r * 255 + a / 2) / a;
       g = (g * 255 + a / 2) / a;
       b = (b * 255 + a / 2) / a;
     }
-    out[0] = static_cast<unsigned char>(r);
-    out[1] = static_cast<unsigned char>(g);
-    out[2] = static_cast<unsigned char>(b);
-    out[3] = static_cast<unsigned char>(a);
+    if constexpr (std::endian::native == std::endian::little) {
+      const std::uint32_t rgba = (a << 24) | (b << 16) | (g << 8) | r;
+      std::memcpy(out, &rgba, 4);
+    } else {
+      out[0] = static_cast<unsigned char>(r);
+      out[1] = static_cast<unsigned char>(g);
+      out[2] = static_cast<unsigned char>(b);
+      out[3] = static_cast<unsigned char>(a);
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/text/measurement_cache.hpp"
 #include "platform/text/tabular_digits.hpp"
@@ -85,19 +86,26 @@ using FontDescriptionPtr =
 using AttrListPtr = std::unique_ptr<PangoAttrList, Deleter<PangoAttrList, pango_attr_list_unref>>;
 using IterPtr = std::unique_ptr<PangoLayoutIter, Deleter<PangoLayoutIter, pango_layout_iter_free>>;
 
-// A font map and a context on it, used by one thread at a time.
-struct Engine {
-  PangoFontMap* fontMap = nullptr;
-  PangoContext* context = nullptr;
-  ~Engine() {
-    if (context) g_object_unref(context);
-    if (fontMap) g_object_unref(fontMap);
-  }
-};
-
 struct LaidOut {
   LayoutPtr layout;
   double scale = 1;
+};
+
+// A font map and its contexts, used by one thread at a time. A context per direction: a layout
+// lays itself out again whenever its context changes, so a kept layout's context never does.
+struct Engine {
+  PangoFontMap* fontMap = nullptr;
+  PangoContext* contexts[2] = {};  // left to right, right to left
+  // Texts as last drawn, so that drawing a render again does not shape them again.
+  std::unordered_map<TextRequest, LaidOut> shown;
+
+  PangoContext* context(Direction d) const { return contexts[d == Direction::rightToLeft]; }
+  ~Engine() {
+    shown.clear();
+    for (PangoContext* c : contexts)
+      if (c) g_object_unref(c);
+    if (fontMap) g_object_unref(fontMap);
+  }
 };
 
 void checkReadable(const FontFile& file) {
@@ -148,19 +156,24 @@ struct PangoTextMeasurer::Impl {
     auto engine = std::make_unique<Engine>();
     engine->fontMap = pango_cairo_font_map_new();
     pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(engine->fontMap), config);
-    engine->context = pango_font_map_create_context(engine->fontMap);
     // Unhinted outlines and metrics: widths scale linearly with the size, so what is measured in
     // points is what is drawn at 3x, and a shrunk size can be estimated from a width ratio.
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(engine->context, options);
+    for (const Direction d : {Direction::leftToRight, Direction::rightToLeft}) {
+      PangoContext* context = pango_font_map_create_context(engine->fontMap);
+      engine->contexts[d == Direction::rightToLeft] = context;
+      pango_context_set_base_dir(
+          context, d == Direction::rightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
+      pango_cairo_context_set_font_options(context, options);
+      pango_context_set_round_glyph_positions(context, FALSE);
+      detail::TabularDigits::installRenderer(context);
+      // Runs of another script get that script's sample language (Arabic runs "ar").
+      pango_context_set_language(context, pango_language_from_string("en"));
+    }
     cairo_font_options_destroy(options);
-    pango_context_set_round_glyph_positions(engine->context, FALSE);
-    detail::TabularDigits::installRenderer(engine->context);
-    // Runs of another script get that script's sample language (Arabic runs "ar").
-    pango_context_set_language(engine->context, pango_language_from_string("en"));
     return engine;
   }
 
@@ -183,7 +196,7 @@ struct PangoTextMeasurer::Impl {
     }
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
-    PangoContext* context() const { return engine_->context; }
+    Engine& engine() const { return *engine_; }
 
    private:
     Impl& impl_;
@@ -210,8 +223,6 @@ struct PangoTextMeasurer::Impl {
   // overflows, which tells that the text does not fit.
   LayoutPtr makeLayout(PangoContext* context, const Prepared& p, double scale, Purpose purpose,
                        bool wrap = true) const {
-    pango_context_set_base_dir(
-        context, p.direction == Direction::rightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
     LayoutPtr layout(pango_layout_new(context));
     pango_layout_set_auto_dir(layout.get(), FALSE);
     pango_layout_set_text(layout.get(), p.text.data(), static_cast<int>(p.text.size()));
@@ -345,12 +356,13 @@ struct PangoTextMeasurer::Impl {
   }
 
   // Where the layout's origin goes so that its lines sit in `frame`.
-  foundation::Point origin(PangoLayout* layout, const Prepared& p, foundation::Rect frame) const {
+  static foundation::Point origin(PangoLayout* layout, const TextRequest& request,
+                                  foundation::Rect frame) {
     const PangoRectangle logical = logicalExtents(layout);
     const double room = frame.width() - fromPango(logical.width);
-    const bool leftToRight = p.direction == Direction::leftToRight;
+    const bool leftToRight = request.direction == Direction::leftToRight;
     double offset = 0;
-    switch (p.alignment) {
+    switch (request.alignment) {
       case TextAlignment::leading:
         offset = leftToRight ? 0 : room;
         break;
@@ -365,9 +377,19 @@ struct PangoTextMeasurer::Impl {
             frame.minY() + (frame.height() - fromPango(logical.height)) / 2 - fromPango(logical.y)};
   }
 
-  TextMeasurement measureUncached(PangoContext* context, const Prepared& p) const {
+  // Kept layouts per engine; a widget render draws a few dozen texts.
+  static constexpr std::size_t keptLayouts = 256;
+
+  static void keep(Engine& engine, const TextRequest& request, LaidOut laidOut) {
+    if (engine.shown.size() >= keptLayouts) engine.shown.clear();
+    engine.shown.insert_or_assign(request, std::move(laidOut));
+  }
+
+  TextMeasurement measureUncached(Engine& engine, const TextRequest& request,
+                                  const Prepared& p) const {
     TextMeasurement m;
     if (p.text.empty()) return m;
+    PangoContext* context = engine.context(p.direction);
     m.scale = chooseScale(context, p);
     LaidOut laidOut = layOut(context, p, m.scale);
     PangoLayout* layout = laidOut.layout.get();
@@ -378,7 +400,17 @@ struct PangoTextMeasurer::Impl {
     m.size.width = fromPango(logical.width);
     m.size.height = p.font.lineHeight > 0 ? m.lineCount * p.font.lineHeight * m.scale
                                           : fromPango(logical.height);
+    keep(engine, request, std::move(laidOut));  // drawing it comes next
     return m;
+  }
+
+  // The layout drawn for `request` at the measured scale.
+  PangoLayout* shownLayout(Engine& engine, const TextRequest& request, double scale) const {
+    if (auto found = engine.shown.find(request); found != engine.shown.end())
+      return found->second.layout.get();
+    const Prepared p = prepare(request);
+    keep(engine, request, layOut(engine.context(p.direction), p, scale));
+    return engine.shown.at(request).layout.get();
   }
 };
 
@@ -393,7 +425,7 @@ TextMeasurement PangoTextMeasurer::measure(const TextRequest& request) {
   TextMeasurement measurement;
   {
     Impl::Lease lease(*impl_);
-    measurement = impl_->measureUncached(lease.context(), prepared);
+    measurement = impl_->measureUncached(lease.engine(), request, prepared);
   }
   impl_->measurements.fetch_add(1, std::memory_order_relaxed);
   impl_->cache.insert(request, measurement);
@@ -403,32 +435,30 @@ TextMeasurement PangoTextMeasurer::measure(const TextRequest& request) {
 void PangoTextMeasurer::drawText(cairo_t* cr, const TextRequest& request, foundation::Rect frame,
                                  foundation::RGBA color) {
   const TextMeasurement measured = measure(request);
-  const Prepared prepared = prepare(request);
-  if (prepared.text.empty()) return;
+  if (measured.lineCount == 0) return;
   Impl::Lease lease(*impl_);
   // Laid out in the measuring context rather than one updated from `cr`: with unhinted metrics
   // the glyphs are the same at any scale, and the line breaks are certain to be the measured ones.
-  LaidOut laidOut = impl_->layOut(lease.context(), prepared, measured.scale);
-  const foundation::Point at = impl_->origin(laidOut.layout.get(), prepared, frame);
+  PangoLayout* layout = impl_->shownLayout(lease.engine(), request, measured.scale);
+  const foundation::Point at = Impl::origin(layout, request, frame);
   cairo_save(cr);
   cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
   cairo_move_to(cr, at.x, at.y);
-  pango_cairo_show_layout(cr, laidOut.layout.get());
+  pango_cairo_show_layout(cr, layout);
   cairo_restore(cr);
 }
 
 std::vector<ShownLine> PangoTextMeasurer::shownLines(const TextRequest& request,
                                                      foundation::Rect frame) {
   const TextMeasurement measured = measure(request);
-  const Prepared prepared = prepare(request);
   std::vector<ShownLine> shown;
-  if (prepared.text.empty()) return shown;
+  if (measured.lineCount == 0) return shown;
   Impl::Lease lease(*impl_);
-  LaidOut laidOut = impl_->layOut(lease.context(), prepared, measured.scale);
-  PangoLayout* layout = laidOut.layout.get();
-  const foundation::Point at = impl_->origin(layout, prepared, frame);
+  PangoLayout* layout = impl_->shownLayout(lease.engine(), request, measured.scale);
+  const foundation::Point at = Impl::origin(layout, request, frame);
   std::vector<std::string> texts = Impl::lineTexts(layout);
   IterPtr iter(pango_layout_get_iter(layout));
+  const double fontSize = prepare(request).font.size * measured.scale;
   for (auto& lineText : texts) {
     PangoRectangle logical;
     pango_layout_iter_get_line_extents(iter.get(), nullptr, &logical);
@@ -436,7 +466,7 @@ std::vector<ShownLine> PangoTextMeasurer::shownLines(const TextRequest& request,
                      {{at.x + fromPango(logical.x), at.y + fromPango(logical.y)},
                       {fromPango(logical.width), fromPango(logical.height)}},
                      at.y + fromPango(pango_layout_iter_get_baseline(iter.get())),
-                     prepared.font.size * measured.scale});
+                     fontSize});
     if (!pango_layout_iter_next_line(iter.get())) break;
   }
   return shown;
@@ -444,15 +474,15 @@ std::vector<ShownLine> PangoTextMeasurer::shownLines(const TextRequest& request,
 
 std::vector<char32_t> PangoTextMeasurer::missingGlyphs(const TextRequest& request) {
   const TextMeasurement measured = measure(request);
-  const Prepared prepared = prepare(request);
   std::vector<char32_t> missing;
-  if (prepared.text.empty()) return missing;
+  if (measured.lineCount == 0) return missing;
   Impl::Lease lease(*impl_);
-  LaidOut laidOut = impl_->layOut(lease.context(), prepared, measured.scale);
+  PangoLayout* layout = impl_->shownLayout(lease.engine(), request, measured.scale);
+  const std::string_view text = pango_layout_get_text(layout);
   const auto note = [&](char32_t c) {
     if (std::find(missing.begin(), missing.end(), c) == missing.end()) missing.push_back(c);
   };
-  for (GSList* l = pango_layout_get_lines_readonly(laidOut.layout.get()); l; l = l->next) {
+  for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
     for (GSList* r = static_cast<PangoLayoutLine*>(l->data)->runs; r; r = r->next) {
       const auto* run = static_cast<PangoGlyphItem*>(r->data);
       if (detail::TabularDigits::isCell(run->item)) continue;
@@ -464,7 +494,7 @@ std::vector<char32_t> PangoTextMeasurer::missingGlyphs(const TextRequest& reques
           // Empty glyphs stand for invisible characters; a visible one drawn empty is missing.
           std::size_t at =
               static_cast<std::size_t>(run->item->offset + run->glyphs->log_clusters[i]);
-          const char32_t c = detail::decodeOne(prepared.text, at);
+          const char32_t c = detail::decodeOne(text, at);
           if (g_unichar_isgraph(c)) note(c);
         }
       }
