@@ -50,7 +50,9 @@ struct Placed {
 
 Placed place(const ui::ResolvedNode& root, Rect bounds, const layout::LayoutOptions& options = {}) {
   Placed placed{layout::layOut(root, bounds, measurer(), options), {}};
-  for (const ui::AccessibilityElement& element : ui::accessibilityElements(root)) {
+  // Only what was drawn speaks: of a fitting view, the candidate that was chosen.
+  const auto isDrawn = [&](int id) { return layout::findNode(placed.tree, id) != nullptr; };
+  for (const ui::AccessibilityElement& element : ui::accessibilityElements(root, isDrawn)) {
     const layout::LaidOutNode* node = layout::findNode(placed.tree, element.nodeId);
     placed.accessibility.push_back(
         {element.label, node != nullptr ? std::optional<Rect>(node->frame) : std::nullopt});
