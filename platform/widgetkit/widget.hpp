@@ -5,14 +5,22 @@
 // as a widget bundle's body returns them.
 
 #include <concepts>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "platform/ui/view.hpp"
 #include "platform/widgetkit/widget_configuration.hpp"
 
 namespace widgetkit {
+
+namespace detail {
+// "toval::AttendanceLiveActivityWidget" -> "AttendanceLiveActivityWidget".
+std::string unqualifiedName(std::string_view qualified);
+}  // namespace detail
 
 template <class Configuration>
 concept WidgetConfiguration = std::convertible_to<Configuration, StaticWidgetDescription> ||
@@ -23,6 +31,18 @@ template <class W>
 concept Widget = std::copyable<W> && requires(const W& widget) {
   { widget.body() } -> WidgetConfiguration;
 };
+
+namespace detail {
+// The name of a type without its namespaces, as the compiler spells it.
+template <class T>
+constexpr std::string_view unqualifiedTypeName() {
+  std::string_view name = __PRETTY_FUNCTION__;
+  const auto start = name.find("T = ") + 4;
+  name = name.substr(start, name.find_first_of(";]", start) - start);
+  const auto scope = name.rfind("::");
+  return scope == std::string_view::npos ? name : name.substr(scope + 2);
+}
+}  // namespace detail
 
 template <class W>
 WidgetDescription describe(const W& widget) {
@@ -35,7 +55,10 @@ WidgetDescription describe(const W& widget) {
   } else if constexpr (std::convertible_to<Configuration, StaticWidgetDescription>) {
     return WidgetDescription(std::in_place_type<StaticWidgetDescription>, widget.body());
   } else {
-    return WidgetDescription(std::in_place_type<ActivityWidgetDescription>, widget.body());
+    // An activity configuration has no kind of its own: the widget is known by its type's name.
+    ActivityWidgetDescription activity = widget.body();
+    if (activity.kind.empty()) activity.kind = std::string(detail::unqualifiedTypeName<W>());
+    return WidgetDescription(std::in_place_type<ActivityWidgetDescription>, std::move(activity));
   }
 }
 
