@@ -27,19 +27,30 @@ struct HomeProbe {
 
 // The shape of an activity configuration: a value that turns into the erased activity form.
 struct ActivityProbeConfiguration {
+  std::string kind;
   operator ActivityWidgetDescription() const {  // NOLINT(google-explicit-constructor)
     ActivityWidgetDescription widget;
-    widget.kind = "ActivityProbe";
+    widget.kind = kind;
     widget.attributesType = "ProbeAttributes";
     return widget;
   }
 };
 struct ActivityProbe {
-  ActivityProbeConfiguration body() const { return {}; }
+  std::string kind;
+  ActivityProbeConfiguration body() const { return {kind}; }
 };
 
 struct Bundle {
-  auto body() const { return TupleWidget(ActivityProbe{}, HomeProbe{}, ActivityProbe{}); }
+  auto body() const {
+    return TupleWidget(ActivityProbe{"FirstActivity"}, HomeProbe{}, ActivityProbe{"LastActivity"});
+  }
+};
+// As activity configurations come: with no kind, which the widget's type name gives.
+struct UnnamedActivityWidget {
+  ActivityProbeConfiguration body() const { return {""}; }
+};
+struct UnnamedActivityBundle {
+  auto body() const { return TupleWidget(HomeProbe{}, UnnamedActivityWidget{}); }
 };
 struct SingleWidgetBundle {
   HomeProbe body() const { return {}; }
@@ -81,8 +92,11 @@ TEST_F(WidgetBundleMainTest, HandsTheHostEveryWidgetInOrderAndKeepsItsStatus) {
   const Row rows[] = {
       {"tuple of both kinds",
        WidgetBundleMain<Bundle>,
-       {"ActivityProbe/ProbeAttributes", "HomeProbe=18", "ActivityProbe/ProbeAttributes"}},
+       {"FirstActivity/ProbeAttributes", "HomeProbe=18", "LastActivity/ProbeAttributes"}},
       {"single widget", WidgetBundleMain<SingleWidgetBundle>, {"HomeProbe=18"}},
+      {"activity named by its widget's type",
+       WidgetBundleMain<UnnamedActivityBundle>,
+       {"HomeProbe=18", "UnnamedActivityWidget/ProbeAttributes"}},
   };
   installHostRunner(recordingRunner);
   for (const Row& row : rows) {
