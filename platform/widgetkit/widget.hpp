@@ -17,11 +17,6 @@
 
 namespace widgetkit {
 
-namespace detail {
-// "toval::AttendanceLiveActivityWidget" -> "AttendanceLiveActivityWidget".
-std::string unqualifiedName(std::string_view qualified);
-}  // namespace detail
-
 template <class Configuration>
 concept WidgetConfiguration = std::convertible_to<Configuration, StaticWidgetDescription> ||
     std::convertible_to<Configuration, ActivityWidgetDescription> ||
@@ -33,13 +28,13 @@ concept Widget = std::copyable<W> && requires(const W& widget) {
 };
 
 namespace detail {
-// The name of a type without its namespaces, as the compiler spells it.
+// The name of a type without its namespaces, as the compiler spells it:
+// "toval::AttendanceLiveActivityWidget" gives "AttendanceLiveActivityWidget".
 template <class T>
 constexpr std::string_view unqualifiedTypeName() {
-  std::string_view name = __PRETTY_FUNCTION__;
-  const auto start = name.find("T = ") + 4;
-  name = name.substr(start, name.find_first_of(";]", start) - start);
-  const auto scope = name.rfind("::");
+  const std::string_view name = ui::detail::typeNameOf<T>();
+  // Qualifiers end at the last "::" before any template arguments.
+  const auto scope = name.substr(0, name.find('<')).rfind("::");
   return scope == std::string_view::npos ? name : name.substr(scope + 2);
 }
 }  // namespace detail
