@@ -241,6 +241,7 @@ class BinaryDocument final : public PropertyListReader::Impl {
       return ascii && head->count == key.size() &&
              std::memcmp(bytes_.data() + head->payload, key.data(), key.size()) == 0;
     }
+    if (head->type != 0x6) return false;
     // A UTF-16 unit becomes one to three UTF-8 bytes.
     if (key.size() < head->count || key.size() / 3 > head->count) return false;
     Budget allowance = budget();

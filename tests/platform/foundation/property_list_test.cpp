@@ -384,17 +384,69 @@ TEST(PropertyListReader, MatchesKeysStoredAsUtf16) {
   EXPECT_EQ(reader->readableEntries(), (Dictionary{{"\u0645\U0001F642", Value::integer(9)}}));
 }
 
-TEST(PropertyListReader, KeysThatAreNotTextNeverMatch) {
-  RawBinaryList binary;
-  binary.objects = {bytes({0xD1, 0x01, 0x02}), bytes({0x51, 0xE9}), bytes({0x10, 1})};
-  const std::string xml = "<plist><dict><key>\xE9</key><true/></dict></plist>";
-  for (const std::string& document : {binary.encode(), xml}) {
-    const auto reader = PropertyListReader::open(document);
-    ASSERT_TRUE(reader);
-    EXPECT_EQ(reader->valueForKey("\xE9"), std::nullopt);
-    EXPECT_TRUE(reader->readableEntries().empty());
-    EXPECT_FALSE(reader->everyEntryReads());
+// { "f0": 0, "f1": 1, ..., <key>: filler }: past 32 entries lookups go through the key index.
+std::string dictionaryEndingWithKey(const std::string& keyObject, int filler) {
+  RawBinaryList list;
+  const int entries = filler + 1;
+  list.objects.push_back(entries < 15 ? bytes({0xD0 | entries}) : bytes({0xDF, 0x10, entries}));
+  for (int i = 1; i <= 2 * entries; ++i) list.objects[0].push_back(static_cast<char>(i));
+  for (int i = 0; i < filler; ++i) {
+    const std::string key = "f" + std::to_string(i);
+    list.objects.push_back(bytes({0x50 | static_cast<int>(key.size())}) + key);
   }
+  list.objects.push_back(keyObject);
+  for (int i = 0; i < entries; ++i) list.objects.push_back(bytes({0x10, i}));
+  return list.encode();
+}
+
+TEST(PropertyListReader, FindsKeysInEveryStringFormAndNoOtherKind) {
+  const struct {
+    const char* label;
+    std::string keyObject;
+    std::string query;
+    bool matches;
+    bool isText = true;
+  } cases[] = {
+      {"ASCII", bytes({0x53, 'a', 'b', 'c'}), "abc", true},
+      {"ASCII with a longer query", bytes({0x53, 'a', 'b', 'c'}), "abcd", false},
+      {"ASCII in the long form", bytes({0x5F, 0x10, 0x03, 'a', 'b', 'c'}), "abc", true},
+      {"long key", bytes({0x5F, 0x10, 0x14}) + std::string(20, 'x'), std::string(20, 'x'), true},
+      {"long key, other last byte", bytes({0x5F, 0x10, 0x14}) + std::string(20, 'x'),
+       std::string(19, 'x') + "y", false},
+      {"long key with a 2-byte length", bytes({0x5F, 0x11, 0x00, 0x14}) + std::string(20, 'x'),
+       std::string(20, 'x'), true},
+      {"UTF-16 holding ASCII", bytes({0x63, 0, 'a', 0, 'b', 0, 'c'}), "abc", true},
+      {"UTF-16 Arabic", bytes({0x61, 0x06, 0x45}), "\u0645", true},
+      {"empty key", bytes({0x50}), "", true},
+      {"ASCII with a high byte", bytes({0x51, 0xE9}), "\xE9", false, false},
+      {"true as a key", bytes({0x09}), "", false, false},
+      {"integer as a key", bytes({0x10, 0x00}), "", false, false},
+      {"data as a key", bytes({0x43, 'a', 'b', 'c'}), "abc", false, false},
+  };
+  for (const int filler : {0, 40}) {
+    for (const auto& row : cases) {
+      const auto reader = PropertyListReader::open(dictionaryEndingWithKey(row.keyObject, filler));
+      ASSERT_TRUE(reader) << row.label;
+      const std::optional<Value> expected =
+          row.matches ? std::optional(Value::integer(filler)) : std::nullopt;
+      EXPECT_EQ(reader->valueForKey(row.query), expected) << row.label << ", " << filler;
+      EXPECT_EQ(reader->readableEntries().count(row.query) == 1, row.matches)
+          << row.label << ", " << filler;
+      EXPECT_EQ(reader->everyEntryReads(), row.isText) << row.label << ", " << filler;
+      if (filler > 0) {
+        EXPECT_EQ(reader->valueForKey("f7"), Value::integer(7)) << row.label;
+      }
+    }
+  }
+}
+
+TEST(PropertyListReader, XmlKeysThatAreNotUtf8NeverMatch) {
+  const auto reader =
+      PropertyListReader::open("<plist><dict><key>\xE9</key><true/></dict></plist>");
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->valueForKey("\xE9"), std::nullopt);
+  EXPECT_TRUE(reader->readableEntries().empty());
+  EXPECT_FALSE(reader->everyEntryReads());
 }
 
 TEST(PropertyListReader, AMalformedEntryHidesOnlyItself) {
