@@ -72,12 +72,11 @@ class StaticConfiguration {
     };
     widget.snapshot = [provider = provider_, content = content_,
                        kind = kind_](const TimelineProviderContext& context) {
-      return erase(detail::resultOfCompletion<Entry>(kind, "getSnapshot(in:completion:)",
-                                                     [&](Completion<Entry> completion) {
-                                                       provider.getSnapshot(context,
-                                                                            std::move(completion));
-                                                     }),
-                   content);
+      Entry entry = detail::resultOfCompletion<Entry>(
+          kind, "getSnapshot(in:completion:)", [&](Completion<Entry> completion) {
+            provider.getSnapshot(context, std::move(completion));
+          });
+      return erase(std::move(entry), content);
     };
     widget.timeline = [provider = provider_, content = content_,
                        kind = kind_](const TimelineProviderContext& context) {
