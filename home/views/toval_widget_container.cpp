@@ -6,7 +6,7 @@
 namespace toval {
 
 ui::View TovalWidgetContainer::body() const {
-  // Asked on every body: the host may render under another system version between runs.
+  // Asked each time, never kept: the host sets the system version for every render.
   if (foundation::ProcessInfo::isOperatingSystemAtLeast({17, 0, 0})) {
     // The host draws the container background and insets the content by its own margins.
     return ui::AnyView(ui::View(TovalWidgetView{.entry = entry})

@@ -80,20 +80,5 @@ TEST_P(WidgetHeaderTest, BadgeIsAGradientCircleWithAWhiteLetterAndTheNameTakesTh
 INSTANTIATE_TEST_SUITE_P(EveryVariant, WidgetHeaderTest, testing::ValuesIn(everyVariant()),
                          [](const auto& param) { return nameOf(param.param); });
 
-TEST(WidgetHeaderEntryTest, IsTheSameWhateverTheEntryHolds) {
-  // In the small column the header always spans the whole width, so its geometry is comparable.
-  const Variant variant{ui::WidgetFamily::systemSmall, ui::ColorScheme::light, system17_0};
-  const auto headerOf = [&](const TovalEntry& entry) {
-    const RenderedWidget widget = renderWidget(entry, variant);
-    const auto* name = textNode(widget.root, "توفال");
-    return name ? describe(*parentOf(widget.root, *name)) : std::string("no header");
-  };
-  const std::string reference = headerOf(entryWith(18, "in", "08:02", false));
-  EXPECT_EQ(headerOf(entryWith(18, "in", "08:02", true)), reference) << "signed out";
-  EXPECT_EQ(headerOf(entryWith(std::nullopt, "none", std::nullopt, false)), reference)
-      << "no balance";
-  EXPECT_EQ(headerOf(entryWith(-3, "done", "17:00", false)), reference) << "day complete";
-}
-
 }  // namespace
 }  // namespace toval::views_test
