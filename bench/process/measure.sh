@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Whole-process figures of the host's command line, each beside its baseline, measured in the same
+# run with /usr/bin/time -v:
+#   - data requests (widgets, placeholder, snapshot, timeline) beside an empty C++ program, and an
+#     strace check that they open no font file and no fontconfig configuration;
+#   - a single render (small, medium) beside a program that only sets up the same fonts and writes
+#     one blank PNG of the same size with the same encoder;
+#   - the gallery of the examples, per image written, and its peak memory.
+#
+# Usage: bench/process/measure.sh [BUILD_DIR] [ROUNDS] [BATCH]
+#   BUILD_DIR  a configured and built tree holding bin/toval-widgets (default: ./build)
+#   ROUNDS     rounds of batches; the median round is reported (default: 7)
+#   BATCH      runs per batch; time -v counts in hundredths of a second, so one run of a
+#              millisecond process is timed as part of a batch (default: 40)
+#
+# Needs: c++, pkg-config and the -dev packages the build needs, /usr/bin/time (Debian package
+# `time`), strace.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+rounds=${2:-7}
+batch=${3:-40}
+exe="$build/bin/toval-widgets"
+[ -x "$exe" ] || { echo "measure: $exe is not built" >&2; exit 2; }
+for tool in /usr/bin/time strace c++ pkg-config; do
+  command -v "$tool" >/dev/null || { echo "measure: $tool is missing" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The baselines, built the way the product is (optimised, the same C++ standard).
+flags=(-O2 -std=c++20 -I"$root")
+c++ "${flags[@]}" "$root/bench/process/empty.cpp" -o "$work/empty"
+# shellcheck disable=SC2046
+c++ "${flags[@]}" "$root/bench/process/fonts_and_blank_png.cpp" \
+  "$root/platform/text/font_faces.cpp" "$root/platform/render/png_writer.cpp" \
+  "$root/platform/host/atomic_file.cpp" -o "$work/fonts_and_blank_png" \
+  $(pkg-config --cflags --libs pangocairo pangoft2 fontconfig cairo libpng zlib)
+
+world=(--containers "$root/examples/scenarios/at-work" --now 2026-12-18T09:30:00Z
+       --time-zone Asia/Riyadh --locale ar)
+# Pixel sizes of the default device's families at 3x.
+small_px=(474 474)
+medium_px=(1014 474)
+
+# name|command, one per line; each baseline is listed before what is measured against it.
+commands=(
+  "empty C++ program|$work/empty"
+  "widgets|$exe ${world[*]} widgets"
+  "placeholder|$exe ${world[*]} placeholder"
+  "snapshot|$exe ${world[*]} snapshot"
+  "timeline|$exe ${world[*]} timeline"
+  "fonts + blank PNG ${small_px[0]}x${small_px[1]}|$work/fonts_and_blank_png ${small_px[*]} $work/blank-small.png"
+  "render small|$exe ${world[*]} render --family small --out $work/small.png"
+  "fonts + blank PNG ${medium_px[0]}x${medium_px[1]}|$work/fonts_and_blank_png ${medium_px[*]} $work/blank-medium.png"
+  "render medium|$exe ${world[*]} render --family medium --out $work/medium.png"
+)
+
+# One batch under time -v: per-run wall and CPU (user + system) in ms.
+batch_figures() {
+  local command=$1 report="$work/report"
+  /usr/bin/time -v -o "$report" sh -c "i=0; while [ \$i -lt $batch ]; do $command >/dev/null 2>&1 || exit 1; i=\$((i+1)); done"
+  awk -v n="$batch" -F': ' '
+    /Elapsed \(wall clock\)/ { k = split($2, t, ":"); wall = 0; for (i = 1; i <= k; i++) wall = wall * 60 + t[i] }
+    /User time/ { user = $2 } /System time/ { sys = $2 }
+    END { printf "%.2f %.2f\n", 1000 * wall / n, 1000 * (user + sys) / n }' "$report"
+}
+
+# Peak resident memory of one run, in MiB.
+peak_mib() {
+  local report="$work/report"
+  # shellcheck disable=SC2086
+  /usr/bin/time -v -o "$report" $1 >/dev/null 2>&1
+  awk -F': ' '/Maximum resident set size/ { printf "%.1f\n", $2 / 1024 }' "$report"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+declare -A walls cpus
+for ((round = 0; round < rounds; round++)); do
+  # Interleaved, so that a change in the machine's load falls on every command alike.
+  for entry in "${commands[@]}"; do
+    name=${entry%%|*}
+    read -r wall cpu < <(batch_figures "${entry#*|}")
+    walls[$name]+="$wall "
+    cpus[$name]+="$cpu "
+  done
+done
+
+echo "Whole processes: median of $rounds rounds of $batch runs (ms per run), peak RSS of one run"
+printf '%-28s %10s %10s %10s %9s\n' "process" "wall ms" "CPU ms" "peak MiB" "CPU ratio"
+base_cpu=""
+for entry in "${commands[@]}"; do
+  name=${entry%%|*}
+  wall=$(tr ' ' '\n' <<<"${walls[$name]}" | grep . | median)
+  cpu=$(tr ' ' '\n' <<<"${cpus[$name]}" | grep . | median)
+  peak=$(peak_mib "${entry#*|}")
+  case $name in
+    "empty C++ program" | "fonts + blank PNG"*) base_cpu=$cpu; ratio="baseline" ;;
+    *) ratio=$(awk -v a="$cpu" -v b="$base_cpu" 'BEGIN { printf "%.2fx", (b > 0 ? a / b : 0) }') ;;
+  esac
+  printf '%-28s %10s %10s %10s %9s\n' "$name" "$wall" "$cpu" "$peak" "$ratio"
+done
+
+echo
+echo "Data requests: font files and fontconfig configurations opened (strace -f -e trace=openat)"
+for command in widgets placeholder snapshot timeline; do
+  # shellcheck disable=SC2086
+  strace -f -qq -e trace=openat,open -o "$work/trace" $exe ${world[*]} $command >/dev/null
+  fonts=$(grep -v ENOENT "$work/trace" | grep -cE '\.(ttf|otf|ttc|pcf)|/fonts/|fontconfig/|fonts\.conf' || true)
+  engine=$(grep -v ENOENT "$work/trace" | grep -oE 'lib(pango|harfbuzz|fontconfig|freetype|cairo)[^/"]*\.so' | sort -u | tr '\n' ' ')
+  printf '%-12s fonts/config opened: %s; engine libraries mapped: %s\n' "$command" "$fonts" "${engine:-none}"
+done
+
+echo
+gallery="$work/gallery"
+report="$work/report"
+/usr/bin/time -v -o "$report" "$exe" "${world[@]}" gallery --out "$gallery" \
+  --scenarios "$root/examples/scenarios" >/dev/null 2>&1
+images=$(find "$gallery" -name '*.png' | wc -l)
+awk -v n="$images" -F': ' '
+  /Elapsed \(wall clock\)/ { k = split($2, t, ":"); wall = 0; for (i = 1; i <= k; i++) wall = wall * 60 + t[i] }
+  /User time/ { user = $2 } /System time/ { sys = $2 } /Maximum resident/ { peak = $2 }
+  END { printf "Gallery of the examples: %d images, %.2f ms wall and %.2f ms CPU per image, peak %.1f MiB\n",
+               n, 1000 * wall / n, 1000 * (user + sys) / n, peak / 1024 }' "$report"
