@@ -104,7 +104,13 @@ struct Engine {
     shown.clear();
     for (PangoContext* c : contexts)
       if (c) g_object_unref(c);
-    if (fontMap) g_object_unref(fontMap);
+    if (fontMap) {
+      // Pango 1.50 keeps its reference on the configuration past the font map's end unless it
+      // is given back first; shutting down breaks the cycle between the map and its fonts.
+      pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), nullptr);
+      pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(fontMap));
+      g_object_unref(fontMap);
+    }
   }
 };
 
@@ -114,6 +120,43 @@ void checkReadable(const FontFile& file) {
     throw FontError("text: font file missing or unreadable: " + file.path + " (install " +
                     file.package + ")");
 }
+
+// Pango's first font map loads fontconfig's default configuration, every installed font, unless a
+// current one is set, and Cairo falls back on the current one: so a live measurer's configuration
+// is kept current. Ours is the only use of fontconfig in the process; this cut a program that
+// measures one text from 55 to 37 ms. When the last measurer goes the current one is cleared, so
+// that nothing of fontconfig's outlives them.
+class CurrentConfiguration {
+ public:
+  static void add(FcConfig* config) {
+    std::lock_guard lock(mutex());
+    live().push_back(config);
+    if (!current()) setCurrent(config);
+  }
+  static void remove(FcConfig* config) {
+    std::lock_guard lock(mutex());
+    std::erase(live(), config);
+    if (current() == config) setCurrent(live().empty() ? nullptr : live().front());
+  }
+
+ private:
+  static std::mutex& mutex() {
+    static std::mutex m;
+    return m;
+  }
+  static std::vector<FcConfig*>& live() {
+    static std::vector<FcConfig*> configs;
+    return configs;
+  }
+  static FcConfig*& current() {
+    static FcConfig* config = nullptr;
+    return config;
+  }
+  static void setCurrent(FcConfig* config) {
+    FcConfigSetCurrent(config);
+    current() = config;
+  }
+};
 
 }  // namespace
 
@@ -138,18 +181,15 @@ struct PangoTextMeasurer::Impl {
         throw FontError("text: not a font file: " + file.path);
       }
     }
-    // Pango's first font map loads fontconfig's default configuration, every installed font,
-    // unless a current one is set. Ours is the only use of fontconfig in the process; making the
-    // first one current cut a one-text program from 55 to 37 ms.
-    static std::once_flag madeCurrent;
-    std::call_once(madeCurrent, [&] { FcConfigSetCurrent(config); });
+    CurrentConfiguration::add(config);
     for (const auto& family : faces.families) families += (families.empty() ? "" : ",") + family;
     for (const auto& family : faces.roundedFamilies) roundedFamilies += family + ",";
     roundedFamilies += families;
   }
   ~Impl() {
     pool.clear();
-    if (config) FcConfigDestroy(config);
+    CurrentConfiguration::remove(config);
+    FcConfigDestroy(config);
   }
 
   std::unique_ptr<Engine> makeEngine() {
