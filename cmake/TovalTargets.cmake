@@ -1,5 +1,10 @@
 # Helpers that give every target of ours the same standard, include root and warnings.
 set(TOVAL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Wno-missing-field-initializers -Werror)
+if(TOVAL_SANITIZE OR TOVAL_TSAN)
+  # GCC's flow analysis under sanitizer instrumentation reports variants' members as maybe
+  # uninitialized where the plain build proves them set.
+  list(APPEND TOVAL_WARNINGS -Wno-maybe-uninitialized)
+endif()
 
 function(toval_apply_settings target)
   target_compile_features(${target} PUBLIC cxx_std_20)
