@@ -12,6 +12,7 @@
 #include <shared_mutex>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/property_list_writer.hpp"

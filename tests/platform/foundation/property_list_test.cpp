@@ -67,8 +67,11 @@ struct RawBinaryList {
     return out;
   }
 
+  // Widths past 8 (a tampered offset size) pad with zeros.
   static void appendBigEndian(std::string& out, std::uint64_t value, int width) {
-    for (int i = width - 1; i >= 0; --i) out.push_back(static_cast<char>(value >> (8 * i)));
+    for (int i = width - 1; i >= 0; --i) {
+      out.push_back(i < 8 ? static_cast<char>(value >> (8 * i)) : '\0');
+    }
   }
 };
 

@@ -457,8 +457,30 @@ TEST_F(UserDefaultsTest, ReadersDuringRewritesSeeTheOldStoreOrTheNewOne) {
   EXPECT_EQ(namesIn(preferences()), std::vector<std::string>{kSuite + ".plist"});
 }
 
+TEST_F(UserDefaultsTest, OneOpenedStoreCanBeReadFromManyThreads) {
+  // Enough keys that the first lookup makes the key index, which the threads race to.
+  Dictionary entries;
+  for (int i = 0; i < 500; ++i) entries.emplace("key_" + std::to_string(i), Value::integer(i));
+  writeStore(writeBinaryPropertyList(entries));
+  const auto shared = UserDefaults::open(kSuite);
+  ASSERT_TRUE(shared);
+  std::atomic<int> wrong = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      const UserDefaults copy = *shared;
+      for (int i = t; i < 500; i += 7) {
+        if (copy.stringForKey("key_" + std::to_string(i)) != std::to_string(i)) ++wrong;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(UserDefaultsTest, TheContainersRootCanBeReadWhileItIsSet) {
   const fs::path a = base_ / "a", b = base_ / "b";
+  UserDefaults::setContainersRoot(a);
   std::atomic<bool> running = true;
   std::atomic<int> other = 0;
   std::thread reader([&] {
