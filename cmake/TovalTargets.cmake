@@ -55,3 +55,20 @@ function(toval_folder_tests name)
     toval_test(${name} SOURCES ${sources} DEPS ${ARG_DEPS})
   endif()
 endfunction()
+
+# toval_concurrency_test(<name> SOURCES ... DEPS ...): a test program of threads racing, labelled
+# `concurrency` and built by the `concurrency_tests` target, which CI builds and runs under
+# ThreadSanitizer.
+if(NOT TARGET concurrency_tests)
+  add_custom_target(concurrency_tests)
+endif()
+function(toval_concurrency_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(Threads REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  toval_apply_settings(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE TOVAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300 LABELS concurrency)
+  add_dependencies(concurrency_tests ${name})
+endfunction()
