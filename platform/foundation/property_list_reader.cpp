@@ -96,12 +96,11 @@ class BinaryDocument final : public PropertyListReader::Impl {
     std::optional<std::size_t> first;
     if (ascii && key.size() <= kLongestPrinted) {
       const std::uint32_t print = keyPrint(key.data(), key.size());
-      const std::size_t mask = keyIndex_.slots.size() - 1;
-      for (std::size_t slot = print & mask; keyIndex_.slots[slot] != 0; slot = (slot + 1) & mask) {
-        const std::size_t entry = keyIndex_.slots[slot] - 1;
-        if (keyIndex_.prints[entry] == print && (!first || entry < *first) &&
-            canonicalKeyEquals(*keyOffset(entry), key)) {
+      const std::uint32_t* prints = keyIndex_.prints.data();
+      for (std::size_t entry = 0; entry < entryCount_; ++entry) {
+        if (prints[entry] == print && canonicalKeyEquals(*keyOffset(entry), key)) {
           first = entry;
+          break;
         }
       }
     }
@@ -136,12 +135,13 @@ class BinaryDocument final : public PropertyListReader::Impl {
 
   explicit BinaryDocument(std::string bytes) : bytes_(std::move(bytes)) {}
 
-  // Lookups go through an index made on the first one: a 32-bit print of each ASCII key (its
-  // length and its first and last four bytes, two loads however long the key) in a hash table. One
-  // walk over the keys then serves every lookup, which matters with thousands of keys.
+  // Large lists are looked up through prints made on the first lookup: 32 bits per ASCII key from
+  // its length and its first and last four bytes, two loads however long the key. The walk over
+  // the objects is then made once, and each lookup scans a compact array and compares the bytes
+  // of the keys whose prints match. (A hash table of the prints measured slower: its inserts miss
+  // the cache more than three scans of 8,000 prints cost.)
   struct KeyIndex {
     std::vector<std::uint32_t> prints;         // per entry, 0 when it has none
-    std::vector<std::uint32_t> slots;          // open addressing: entry + 1, 0 when empty
     std::vector<std::uint32_t> checkedInFull;  // UTF-16 and unusual encodings, ascending
   };
   static constexpr std::size_t kLongestPrinted = 255;  // a 1-byte length in the canonical form
@@ -197,8 +197,6 @@ class BinaryDocument final : public PropertyListReader::Impl {
 
   void makeKeyIndex() const {
     keyIndex_.prints.assign(entryCount_, 0);
-    keyIndex_.slots.assign(std::bit_ceil(std::max<std::size_t>(16, 2 * entryCount_)), 0);
-    const std::size_t mask = keyIndex_.slots.size() - 1;
     const auto byteAt = [&](std::size_t at) { return static_cast<std::uint8_t>(bytes_[at]); };
     for (std::size_t i = 0; i < entryCount_; ++i) {
       const auto offset = keyOffset(i);
@@ -222,11 +220,7 @@ class BinaryDocument final : public PropertyListReader::Impl {
       } else {
         continue;  // not a string
       }
-      const std::uint32_t print = keyPrint(bytes_.data() + payload, length);
-      keyIndex_.prints[i] = print;
-      std::size_t slot = print & mask;
-      while (keyIndex_.slots[slot] != 0) slot = (slot + 1) & mask;
-      keyIndex_.slots[slot] = static_cast<std::uint32_t>(i + 1);
+      keyIndex_.prints[i] = keyPrint(bytes_.data() + payload, length);
     }
   }
 
