@@ -170,8 +170,9 @@ class BinaryDocument final : public PropertyListReader::Impl {
       head = load4(text);
       tail = load4(text + length - 4);
     } else {
-      for (std::size_t i = 0; i < length; ++i)
-        head |= static_cast<std::uint8_t>(text[i]) << (8 * i);
+      for (std::size_t i = 0; i < length; ++i) {
+        head |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[i])) << (8 * i);
+      }
       tail = head;
     }
     std::uint32_t print = (static_cast<std::uint32_t>(length) + 1) * 0x9E3779B1u;

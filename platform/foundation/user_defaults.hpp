@@ -5,6 +5,8 @@
 // nothing is cached between opens. A store that is missing, unreadable, empty, not a property
 // list, not a regular file (a symbolic link or a folder in its place) or larger than
 // maxStoreSize reads as empty. Writes rewrite the whole store in binary form, atomically.
+// Reads of one object (and of its copies) may run on many threads at once; a write may not run
+// beside other calls on the same object.
 
 #include <cstddef>
 #include <filesystem>
@@ -46,7 +48,8 @@ class UserDefaults {
   // it through a temporary file in the same folder (fsync, rename). They create
   // Library/Preferences when missing, but never the container. They throw std::runtime_error when
   // the store on disk is not a valid property list or is not a regular file (it is left as it
-  // is), and std::system_error when the system refuses a step; the store is unchanged then.
+  // is), std::system_error when the system refuses a step, and std::invalid_argument for a value
+  // nested deeper than a reader takes back; the store is unchanged then.
   void set(std::string_view key, PropertyListValue value);
   // False, and nothing written, when the key is not in the store.
   bool removeObject(std::string_view key);
