@@ -1,0 +1,273 @@
+// Stores that the host app did not mean to write, or that someone else put in its place, read
+// through the built executable the way users run it: each gets the documented fall-back or a
+// clear error, ends within its CPU allowance, and writes nothing.
+
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+#include <pugixml.hpp>
+
+#include "home/data/load_entry.hpp"
+#include "platform/foundation/user_defaults.hpp"
+#include "tests/robustness/hostile_world.hpp"
+
+namespace robustness {
+namespace {
+
+using foundation::PropertyListValue;
+using nlohmann::json;
+using Value = PropertyListValue;
+
+constexpr std::string_view kEllipsis = "…";
+const std::string kAtWork = "أنت على رأس العمل";
+const std::string kAtWorkShort = "حضور";
+
+Value::Dictionary atWork(const std::string& time) {
+  return {{"widget_leave", Value::integer(3)},
+          {"widget_att_state", Value::string("in")},
+          {"widget_att_time", Value::string(time)}};
+}
+
+void collectTexts(const json& node, std::vector<json>& texts) {
+  if (node.contains("text")) texts.push_back(node);
+  if (node.contains("children"))
+    for (const json& child : node["children"]) collectTexts(child, texts);
+}
+
+// The attendance line of an inspected widget: the one text that reports being at work.
+json attendanceLine(const json& inspection) {
+  std::vector<json> texts;
+  collectTexts(inspection["tree"], texts);
+  std::vector<json> lines;
+  for (const json& text : texts) {
+    const std::string shown = text["text"];
+    if (shown.starts_with(kAtWork) || shown.starts_with(kAtWorkShort)) lines.push_back(text);
+  }
+  EXPECT_EQ(lines.size(), 1u) << inspection["tree"].dump().substr(0, 2000);
+  return lines.empty() ? json() : lines.front();
+}
+
+class HostileStoreTest : public HostileWorldTest {};
+
+TEST_F(HostileStoreTest, AMegabyteTimeTextIsKeptAsDataAndShownOnlyAsFarAsTheWidgetShows) {
+  std::string time;
+  while (time.size() < (1u << 20)) time += "٠٨:٠٢ ";
+  writeStore(atWork(time));
+
+  const Outcome timeline = run({"timeline"});
+  ASSERT_EQ(timeline.status, 0) << timeline.err;
+  EXPECT_TRUE(json::parse(timeline.out)["entries"][0]["attTime"] == time);
+
+  // The small widget truncates the line to one line.
+  const Outcome small = run({"inspect", "widget", "--family", "small"});
+  ASSERT_EQ(small.status, 0) << small.err;
+  const json smallLine = attendanceLine(json::parse(small.out));
+  ASSERT_TRUE(smallLine.is_object());
+  const std::string smallText = smallLine["text"];
+  EXPECT_TRUE(smallText.ends_with(kEllipsis)) << smallText;
+  EXPECT_LT(smallLine["frame"]["height"].get<double>(),
+            2 * smallLine["font"]["size"].get<double>());
+
+  // The medium one wraps it, and the widget's edge cuts it: the line holds only the start of the
+  // text, and still runs past the bottom.
+  const Outcome medium = run({"inspect", "widget", "--family", "medium"});
+  ASSERT_EQ(medium.status, 0) << medium.err;
+  const json inspection = json::parse(medium.out);
+  const json mediumLine = attendanceLine(inspection);
+  ASSERT_TRUE(mediumLine.is_object());
+  const std::string mediumText = mediumLine["text"];
+  EXPECT_LT(mediumText.size(), 8192u);
+  EXPECT_TRUE((kAtWork + " · " + time).starts_with(mediumText));
+  EXPECT_GT(mediumLine["frame"]["y"].get<double>() + mediumLine["frame"]["height"].get<double>(),
+            inspection["size"]["height"].get<double>());
+
+  const fs::path png = scratch_ / "medium.png";
+  const Outcome rendered = run({"render", "--family", "medium", "--out", png.string()});
+  ASSERT_EQ(rendered.status, 0) << rendered.err;
+  EXPECT_EQ(readFile(png).substr(1, 3), "PNG");
+}
+
+// Texts that are markup in XML or reorder in bidi are drawn as the characters they are: the SVG
+// parses, holds no element the text spelled, and its text layer holds the line the inspector shows.
+TEST_F(HostileStoreTest, BidiControlsAndXmlSpecialsStayTextInTheSvg) {
+  struct Case {
+    const char* label;
+    std::string time;
+  };
+  const std::vector<Case> cases = {
+      {"markup", "<b>&amp;</b>"},
+      {"quotes and an empty element", "\"8\" & <x/>"},
+      {"right-to-left override", "\u202E08:02\u202C"},
+      {"isolates and a mark around specials", "\u2067<&>\u2069\u200F"},
+      {"a character reference spelled out", "&#x3C;&lt;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    writeStore(atWork(c.time));
+    const Outcome inspected = run({"inspect", "widget", "--family", "medium"});
+    ASSERT_EQ(inspected.status, 0) << inspected.err;
+    const std::string shown = attendanceLine(json::parse(inspected.out))["text"];
+    EXPECT_NE(shown.find(c.time), std::string::npos) << shown;
+
+    const fs::path svg = scratch_ / "medium.svg";
+    const Outcome rendered = run({"render", "--family", "medium", "--out", svg.string()});
+    ASSERT_EQ(rendered.status, 0) << rendered.err;
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = document.load_file(svg.c_str());
+    ASSERT_TRUE(parsed) << parsed.description() << " at byte " << parsed.offset;
+    EXPECT_FALSE(document.select_node("//b | //x")) << "the text became markup";
+
+    std::vector<std::string> layer;
+    for (const pugi::xpath_node& text : document.select_nodes("//*[local-name()='text']")) {
+      std::string joined;
+      for (const pugi::xml_node span : text.node().children()) joined += span.child_value();
+      layer.push_back(joined);
+    }
+    // The shown text may leave out what XML cannot hold; none of these cases has such characters.
+    EXPECT_NE(std::find(layer.begin(), layer.end(), shown), layer.end()) << shown;
+  }
+}
+
+TEST_F(HostileStoreTest, AStoreOfManyMegabytesAndThousandsOfKeysStillAnswers) {
+  Value::Dictionary entries = atWork("08:02");
+  for (int i = 0; i < 20000; ++i) {
+    // Keys on both sides of the widget's, so no lookup finds them first by luck; values differ,
+    // as the writer keeps equal strings once.
+    const std::string number = std::to_string(i);
+    entries.emplace((i % 2 ? "app_" : "zz_") + number,
+                    Value::string(number + std::string(400, 'v')));
+  }
+  writeStore(entries);
+  ASSERT_GT(fs::file_size(storePath()), 8u << 20);
+
+  foundation::UserDefaults::setContainersRoot(containers());
+  const toval::TovalEntry entry = toval::loadEntry();
+  foundation::UserDefaults::setContainersRoot({});
+  EXPECT_EQ(entry.leaveRemaining, 3);
+  EXPECT_EQ(entry.attState, "in");
+  EXPECT_EQ(entry.attTime, "08:02");
+  EXPECT_FALSE(entry.signedOut);
+
+  const Outcome timeline = run({"timeline"});
+  ASSERT_EQ(timeline.status, 0) << timeline.err;
+  EXPECT_EQ(json::parse(timeline.out)["entries"][0]["attTime"], "08:02");
+}
+
+// A symbolic link, a folder or a pipe where the store file belongs: the store reads as empty, and
+// a write is refused without touching what is there or what a link points to.
+TEST_F(HostileStoreTest, SomethingElseInPlaceOfTheStoreReadsAsEmptyAndIsNotWritten) {
+  struct Case {
+    const char* label;
+    void (*make)(const fs::path& store, const fs::path& outside);
+  };
+  const std::vector<Case> cases = {
+      {"a link to a valid store",
+       [](const fs::path& store, const fs::path& outside) {
+         writeFile(outside / "real.plist", foundation::writeBinaryPropertyList(atWork("08:02")));
+         fs::create_symlink(outside / "real.plist", store);
+       }},
+      {"a folder", [](const fs::path& store, const fs::path&) { fs::create_directory(store); }},
+      {"a link to a folder",
+       [](const fs::path& store, const fs::path& outside) {
+         fs::create_directories(outside / "folder");
+         fs::create_directory_symlink(outside / "folder", store);
+       }},
+      {"a dangling link",
+       [](const fs::path& store, const fs::path& outside) {
+         fs::create_symlink(outside / "missing.plist", store);
+       }},
+      {"a named pipe",
+       [](const fs::path& store, const fs::path&) { ASSERT_EQ(::mkfifo(store.c_str(), 0644), 0); }},
+  };
+  const json emptyStoreEntry = {
+      {"leaveRemaining", nullptr}, {"attState", "none"}, {"attTime", nullptr}, {"signedOut", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(containers());
+    fs::remove_all(scratch_ / "outside");
+    fs::create_directories(storePath().parent_path());
+    fs::create_directories(scratch_ / "outside");
+    c.make(storePath(), scratch_ / "outside");
+    const auto before = snapshotOf(scratch_);
+
+    const Outcome timeline = run({"timeline"});
+    ASSERT_EQ(timeline.status, 0) << timeline.err;
+    json entry = json::parse(timeline.out)["entries"][0];
+    entry.erase("date");
+    EXPECT_EQ(entry, emptyStoreEntry);
+
+    const Outcome read = run({"defaults", "read", kSuite});
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(json::parse(read.out), json::object());
+
+    const Outcome write = run({"defaults", "write", kSuite, "widget_leave", "-int", "5"});
+    EXPECT_EQ(write.status, 1);
+    EXPECT_NE(write.err.find("error"), std::string::npos) << write.err;
+    EXPECT_EQ(snapshotOf(scratch_), before);
+  }
+}
+
+// Bytes that are not UTF-8 where the store holds text: the data requests still print valid UTF-8
+// JSON, and the malformed text is left out as the reader leaves out every malformed value.
+TEST_F(HostileStoreTest, TextsThatAreNotUtf8LeaveTheJsonOutputValid) {
+  const std::string placeholder = "PLACEHOLDER";  // written as ASCII, then overwritten in place
+  const auto patched = [&](const std::string& key, const std::string& bytes) {
+    Value::Dictionary entries = atWork("08:02");
+    entries.insert_or_assign(key, Value::string(placeholder));
+    std::string file = foundation::writeBinaryPropertyList(entries);
+    // Same length, so every offset in the file still holds.
+    EXPECT_EQ(bytes.size(), placeholder.size());
+    file.replace(file.find(placeholder), placeholder.size(), bytes);
+    return file;
+  };
+  const auto xml = [](const std::string& time) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>widget_leave</key><integer>3</integer>"
+           "<key>widget_att_state</key><string>in</string>"
+           "<key>widget_att_time</key><string>" +
+           time + "</string></dict></plist>\n";
+  };
+  struct Case {
+    const char* label;
+    std::string file;
+    json attState;
+    json attTime;
+  };
+  const std::vector<Case> cases = {
+      {"an ASCII string with high bytes",
+       patched("widget_att_time",
+               "\xFF\xFE"
+               "08:02\xC3\x28\x80\x80"),
+       "in", nullptr},
+      {"a state of high bytes",
+       patched("widget_att_state", "in\xC0\xAF\xED\xA0\x80\xF8\x88\x80\x80"), "none", "08:02"},
+      {"XML with a lone continuation byte", xml("08:02\x80"), "in", nullptr},
+      {"XML with an encoded surrogate",
+       xml("\xED\xA0\x80"
+           "08:02"),
+       "in", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    writeFile(storePath(), c.file);
+    const auto before = snapshotOf(scratch_);
+
+    for (const std::vector<std::string>& request : {std::vector<std::string>{"timeline"},
+                                                    {"snapshot"},
+                                                    {"defaults", "read", kSuite},
+                                                    {"inspect", "widget", "--family", "medium"}}) {
+      SCOPED_TRACE(request.front());
+      const Outcome outcome = run(request);
+      ASSERT_EQ(outcome.status, 0) << outcome.err;
+      EXPECT_TRUE(isValidUtf8(outcome.out));
+      EXPECT_TRUE(json::accept(outcome.out));
+    }
+    json entry = json::parse(run({"timeline"}).out)["entries"][0];
+    EXPECT_EQ(entry["attState"], c.attState);
+    EXPECT_EQ(entry["attTime"], c.attTime);
+    EXPECT_EQ(snapshotOf(scratch_), before);
+  }
+}
+
+}  // namespace
+}  // namespace robustness
