@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <utility>
 
 namespace render {
 
@@ -30,7 +32,7 @@ CairoReceiver::CairoReceiver(cairo_t* cr, double scale, text::PangoTextMeasurer&
 }
 
 CairoReceiver::~CairoReceiver() {
-  for (; openClips_ > 0; --openClips_) cairo_restore(cr_);
+  while (!clips_.empty()) popClip({});
   cairo_restore(cr_);
 }
 
@@ -100,21 +102,98 @@ void CairoReceiver::drawText(const DrawText& op) {
                      {clamped(c.red), clamped(c.green), clamped(c.blue), clamped(c.alpha)});
 }
 
-void CairoReceiver::pushClipRoundedRect(const PushClipRoundedRect& op) {
-  cairo_save(cr_);
-  ++openClips_;
-  if (drawable(op.rect)) {
-    roundedRectPath(op.rect, op.radius);
-  } else {
-    cairo_new_path(cr_);  // an empty clip: nothing shows until the pop
+// On an image, a clip with curved edges makes pixman composite every later operation through a
+// mask of the whole clip (40% of a medium widget's drawing). A rectangle clip is nearly free, so
+// the content is clipped to the rect and, at the pop, the pixels outside the arcs in the four
+// corner squares are put back as they were, blended by the arcs' coverage as a clip would.
+// Vector surfaces keep a real clip path.
+bool CairoReceiver::keepCorners(const PushClipRoundedRect& op, OpenClip& clip) {
+  cairo_surface_t* target = cairo_get_group_target(cr_);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 || !drawable(op.rect) ||
+      !std::isfinite(op.radius) || op.radius <= 0)
+    return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  if (m.xy != 0 || m.yx != 0 || m.xx != m.yy || m.xx <= 0) return false;  // scale and move only
+  const double radius = std::min(op.radius, std::min(op.rect.width(), op.rect.height()) / 2);
+  clip.deviceRect = {{m.xx * op.rect.minX() + m.x0, m.yy * op.rect.minY() + m.y0},
+                     {m.xx * op.rect.width(), m.yy * op.rect.height()}};
+  clip.deviceRadius = m.xx * radius;
+  const foundation::Rect& d = clip.deviceRect;
+  const double r = clip.deviceRadius;
+  const int surfaceWidth = cairo_image_surface_get_width(target);
+  const int surfaceHeight = cairo_image_surface_get_height(target);
+  cairo_surface_flush(target);
+  const unsigned char* data = cairo_image_surface_get_data(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  for (const auto& [cx, cy] : {std::pair{d.minX(), d.minY()},
+                               {d.maxX() - r, d.minY()},
+                               {d.minX(), d.maxY() - r},
+                               {d.maxX() - r, d.maxY() - r}}) {
+    Corner corner;
+    corner.x = std::clamp(static_cast<int>(std::floor(cx)), 0, surfaceWidth);
+    corner.y = std::clamp(static_cast<int>(std::floor(cy)), 0, surfaceHeight);
+    corner.width = std::clamp(static_cast<int>(std::ceil(cx + r)), 0, surfaceWidth) - corner.x;
+    corner.height = std::clamp(static_cast<int>(std::ceil(cy + r)), 0, surfaceHeight) - corner.y;
+    if (corner.width <= 0 || corner.height <= 0) continue;
+    corner.prior.resize(static_cast<std::size_t>(corner.width) * corner.height);
+    for (int row = 0; row < corner.height; ++row)
+      std::memcpy(&corner.prior[static_cast<std::size_t>(row) * corner.width],
+                  data + static_cast<std::ptrdiff_t>(corner.y + row) * stride + corner.x * 4,
+                  static_cast<std::size_t>(corner.width) * 4);
+    clip.corners.push_back(std::move(corner));
   }
+  cairo_save(cr_);
+  cairo_rectangle(cr_, op.rect.minX(), op.rect.minY(), op.rect.width(), op.rect.height());
   cairo_clip(cr_);
+  return true;
+}
+
+void CairoReceiver::restoreCorners(const OpenClip& clip) {
+  cairo_save(cr_);
+  cairo_identity_matrix(cr_);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+  for (const Corner& corner : clip.corners) {
+    cairo_surface_t* prior = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(corner.prior.data())),
+        CAIRO_FORMAT_ARGB32, corner.width, corner.height, corner.width * 4);
+    cairo_save(cr_);
+    cairo_rectangle(cr_, corner.x, corner.y, corner.width, corner.height);
+    cairo_clip(cr_);
+    // The square less the rounded rect: what lies outside the arc.
+    cairo_rectangle(cr_, corner.x, corner.y, corner.width, corner.height);
+    roundedRectPath(clip.deviceRect, clip.deviceRadius);
+    cairo_set_source_surface(cr_, prior, corner.x, corner.y);
+    cairo_fill(cr_);
+    cairo_restore(cr_);
+    cairo_surface_destroy(prior);
+  }
+  cairo_restore(cr_);
+}
+
+void CairoReceiver::pushClipRoundedRect(const PushClipRoundedRect& op) {
+  OpenClip clip;
+  clip.cornersKept = keepCorners(op, clip);
+  if (!clip.cornersKept) {
+    cairo_save(cr_);
+    if (drawable(op.rect)) {
+      roundedRectPath(op.rect, op.radius);
+    } else {
+      cairo_new_path(cr_);  // an empty clip: nothing shows until the pop
+    }
+    cairo_clip(cr_);
+  }
+  clips_.push_back(std::move(clip));
 }
 
 void CairoReceiver::popClip(const PopClip&) {
-  if (openClips_ == 0) return;  // DisplayList already refuses it
+  if (clips_.empty()) return;  // DisplayList already refuses it
+  const OpenClip clip = std::move(clips_.back());
+  clips_.pop_back();
   cairo_restore(cr_);
-  --openClips_;
+  if (clip.cornersKept) restoreCorners(clip);
 }
 
 }  // namespace render

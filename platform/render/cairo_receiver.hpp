@@ -2,6 +2,9 @@
 
 // Plays a display list onto a Cairo context: the one painter behind both PNG and SVG output.
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/render/display_list.hpp"
 #include "platform/text/pango_text_measurer.hpp"
 
@@ -26,12 +29,26 @@ class CairoReceiver final : public DisplayListReceiver {
   void popClip(const PopClip& op) override;
 
  private:
+  // A corner square of a rounded clip on an image, in device pixels, with what it held before.
+  struct Corner {
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<std::uint32_t> prior;
+  };
+  struct OpenClip {
+    bool cornersKept = false;  // clipped to the rect; the corners are put back at the pop
+    foundation::Rect deviceRect;
+    double deviceRadius = 0;
+    std::vector<Corner> corners;
+  };
+
   void setPaint(const Paint& paint);
   void roundedRectPath(const foundation::Rect& rect, double radius);
+  bool keepCorners(const PushClipRoundedRect& op, OpenClip& clip);
+  void restoreCorners(const OpenClip& clip);
 
   cairo_t* cr_;
   text::PangoTextMeasurer& measurer_;
-  int openClips_ = 0;
+  std::vector<OpenClip> clips_;
 };
 
 }  // namespace render

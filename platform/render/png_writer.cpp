@@ -32,38 +32,61 @@ void onError(png_structp png, png_const_charp message) {
 
 void onWarning(png_structp, png_const_charp) {}
 
-// Cairo's premultiplied words to straight RGBA bytes, rounding to nearest. Widget pixels are
-// nearly all opaque or clear, so those skip the division.
-void unpremultiplyRow(const std::uint32_t* in, int width, unsigned char* out) {
-  for (int x = 0; x < width; ++x, out += 4) {
+// Cairo's native-endian word to RGBA in memory order, for a clear or an opaque pixel.
+constexpr std::uint32_t reordered(std::uint32_t p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+  } else {
+    return (p << 8) | (p >> 24);
+  }
+}
+
+// Cairo's premultiplied words to straight RGBA bytes, rounding to nearest. A clear pixel is all
+// zeros and an opaque one needs no division, so every pixel is first only reordered, four at a
+// time, and the translucent ones (antialiased edges) are divided afterwards, in the rows that have
+// any. Kept out of encode(): a function that calls setjmp keeps its variables in memory, which
+// made this loop several times slower.
+[[gnu::noinline]] void unpremultiplyRow(const std::uint32_t* __restrict in, int width,
+                                        std::uint32_t* __restrict out) {
+  using Four = std::uint32_t __attribute__((vector_size(16)));
+  Four translucentLanes = {0, 0, 0, 0};
+  int x = 0;
+  for (; x + 4 <= width; x += 4) {
+    Four p;
+    std::memcpy(&p, in + x, sizeof p);
+    translucentLanes |= (p >> 24) - 1 < 254;
+    Four o;
+    if constexpr (std::endian::native == std::endian::little) {
+      o = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+    } else {
+      o = (p << 8) | (p >> 24);
+    }
+    std::memcpy(out + x, &o, sizeof o);
+  }
+  bool translucent =
+      translucentLanes[0] | translucentLanes[1] | translucentLanes[2] | translucentLanes[3];
+  for (; x < width; ++x) {
+    translucent |= (in[x] >> 24) - 1 < 254;
+    out[x] = reordered(in[x]);
+  }
+  if (!translucent) return;
+  for (x = 0; x < width; ++x) {
     const std::uint32_t p = in[x];
     const unsigned a = p >> 24;
-    if (a == 0) {
-      std::memset(out, 0, 4);
-      continue;
-    }
-    unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-    if (a != 255) {
-      r = (r * 255 + a / 2) / a;
-      g = (g * 255 + a / 2) / a;
-      b = (b * 255 + a / 2) / a;
-    }
-    if constexpr (std::endian::native == std::endian::little) {
-      const std::uint32_t rgba = (a << 24) | (b << 16) | (g << 8) | r;
-      std::memcpy(out, &rgba, 4);
-    } else {
-      out[0] = static_cast<unsigned char>(r);
-      out[1] = static_cast<unsigned char>(g);
-      out[2] = static_cast<unsigned char>(b);
-      out[3] = static_cast<unsigned char>(a);
-    }
+    if (a == 0 || a == 255) continue;
+    const auto straight = [a](unsigned c) {
+      return static_cast<unsigned char>((c * 255 + a / 2) / a);
+    };
+    const unsigned char bytes[4] = {straight((p >> 16) & 0xFF), straight((p >> 8) & 0xFF),
+                                    straight(p & 0xFF), static_cast<unsigned char>(a)};
+    std::memcpy(&out[x], bytes, 4);
   }
 }
 
 // libpng reports errors by longjmp; nothing with a destructor lives between here and libpng's
 // frames.
 bool encode(png_structp png, png_infop info, const PremultipliedPixels& pixels,
-            unsigned char* row) {
+            std::uint32_t* row) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_IHDR(png, info, static_cast<png_uint_32>(pixels.width),
                static_cast<png_uint_32>(pixels.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
@@ -77,7 +100,7 @@ bool encode(png_structp png, png_infop info, const PremultipliedPixels& pixels,
     unpremultiplyRow(reinterpret_cast<const std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) *
                                                                        pixels.strideBytes),
                      pixels.width, row);
-    png_write_row(png, row);
+    png_write_row(png, reinterpret_cast<png_const_bytep>(row));
   }
   png_write_end(png, info);
   return true;
@@ -94,7 +117,7 @@ std::string writePng(const PremultipliedPixels& pixels) {
                                 " with stride " + std::to_string(pixels.strideBytes));
   Sink sink;
   sink.bytes.reserve(static_cast<std::size_t>(pixels.width) * pixels.height / 4 + 1024);
-  std::vector<unsigned char> row(static_cast<std::size_t>(pixels.width) * 4);
+  std::vector<std::uint32_t> row(static_cast<std::size_t>(pixels.width));
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, onError, onWarning);
   if (!png) throw std::runtime_error("render: libpng failed to start");
   png_infop info = png_create_info_struct(png);

@@ -123,9 +123,9 @@ void checkReadable(const FontFile& file) {
 
 // Pango's first font map loads fontconfig's default configuration, every installed font, unless a
 // current one is set, and Cairo falls back on the current one: so a live measurer's configuration
-// is kept current. Ours is the only use of fontconfig in the process; this cut a program that
-// measures one text from 55 to 37 ms. When the last measurer goes the current one is cleared, so
-// that nothing of fontconfig's outlives them.
+// is kept current. Ours is the only use of fontconfig in the process; a program measuring one
+// Arabic text took 26 ms instead of 37 (whole process, mean of 300 runs). When the last measurer
+// goes the current one is cleared, so that nothing of fontconfig's outlives them.
 class CurrentConfiguration {
  public:
   static void add(FcConfig* config) {

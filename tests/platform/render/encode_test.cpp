@@ -87,6 +87,9 @@ TEST(EncodePng, RoundedClipCutsCornersUntilPopped) {
   DisplayList list;
   list.append(PushClipRoundedRect{{{0, 0}, {100, 60}}, 22});
   list.append(FillRect{{{0, 0}, {100, 60}}, SolidPaint{white}});
+  list.append(PushClipRoundedRect{{{40, 20}, {20, 20}}, 10});  // a circle inside
+  list.append(FillRect{{{0, 0}, {100, 60}}, SolidPaint{{0, 1, 0, 1}}});
+  list.append(PopClip{});
   list.append(PopClip{});
   list.append(FillRect{{{90, 50}, {10, 10}}, SolidPaint{{1, 0, 0, 1}}});  // after the clip
   const DecodedPng png(encodePng(list, {100, 60}));
@@ -99,6 +102,53 @@ TEST(EncodePng, RoundedClipCutsCornersUntilPopped) {
   EXPECT_EQ(png.at(0, 90), opaqueWhite);
   EXPECT_EQ(png.at(25, 25), opaqueWhite);  // inside the arc
   EXPECT_EQ(png.at(299, 179), (Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(png.at(150, 90), (Pixel{0, 255, 0, 255}));  // the inner circle's centre
+  EXPECT_EQ(png.at(122, 62), opaqueWhite);              // inside its square, outside the circle
+  EXPECT_EQ(png.at(150, 58), opaqueWhite);              // just above it
+}
+
+// A clip keeps what was under it outside its shape and shows what was drawn inside it, blended
+// once by the shape's coverage at the edge (as a clip group does, with no seams where several
+// translucent fills meet the arc).
+TEST(EncodePng, RoundedClipBlendsByTheShapesCoverage) {
+  const foundation::Rect bounds{{0, 0}, {100, 60}}, shape{{5, 4}, {90, 52}};
+  const double radius = 22;
+  const FillRect under{bounds, SolidPaint{{1, 0, 0, 1}}};
+  const std::vector<Operation> clipped = {
+      FillRect{bounds, LinearGradientPaint::evenlySpaced({{0.9, 0.9, 1, 1}, {0.2, 0.3, 0.9, 0.7}},
+                                                         {0, 0}, {100, 60})},
+      FillEllipse{{{60, 20}, {50, 50}}, SolidPaint{{0, 0.6, 0.2, 0.8}}},
+      FillRect{{{0, 50}, {100, 10}}, SolidPaint{{0, 0, 0, 0.5}}},
+  };
+  const auto draw = [&](bool clip) {
+    DisplayList list;
+    list.append(under);
+    if (clip) list.append(PushClipRoundedRect{shape, radius});
+    for (const auto& op : clipped) list.append(op);
+    if (clip) list.append(PopClip{});
+    return DecodedPng(encodePng(list, bounds.size));
+  };
+  DisplayList before, coverage;
+  before.append(under);
+  coverage.append(FillRoundedRect{shape, radius, SolidPaint{{1, 1, 1, 1}}});
+  const DecodedPng prior(encodePng(before, bounds.size)),
+      unclipped = draw(false), clippedDrawing = draw(true), mask(encodePng(coverage, bounds.size));
+
+  int differing = 0, edge = 0;
+  for (int y = 0; y < 180; ++y) {
+    for (int x = 0; x < 300; ++x) {
+      const double c = mask.at(x, y).a / 255.0;
+      edge += c > 0 && c < 1;
+      const Pixel p = prior.at(x, y), u = unclipped.at(x, y);
+      const auto lerp = [&](int from, int to) { return int(std::lround(from * (1 - c) + to * c)); };
+      const Pixel want{lerp(p.r, u.r), lerp(p.g, u.g), lerp(p.b, u.b), 255};
+      if (!near(clippedDrawing.at(x, y), want, 2) && differing++ < 5)
+        ADD_FAILURE() << x << "," << y << ": " << clippedDrawing.at(x, y) << ", want " << want;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(edge, 200);  // the arcs were antialiased, so the blend was exercised
+  EXPECT_EQ(clippedDrawing.at(0, 0), (Pixel{255, 0, 0, 255}));
 }
 
 TEST(EncodePng, DegenerateOperationsSpoilNothing) {

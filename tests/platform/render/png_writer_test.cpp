@@ -27,20 +27,23 @@ TEST(WritePng, UnpremultipliesEveryPixel) {
       {"faint, rounding down", 0x03010000, {85, 0, 0, 3}},
       {"dark translucent", 0x40102030, {64, 128, 191, 64}},
   };
-  // One row per case, with padding past the last pixel that must not be read as pixels.
-  constexpr int width = 2, stridePixels = 3;
-  const int height = static_cast<int>(std::size(cases));
+  // Each case once in a row of its own (beside clear pixels) and all together in one row, so that
+  // every case passes through both the four-pixel steps and the single-pixel tail, in rows with and
+  // without translucent pixels; padding past each row must not be read as pixels.
+  const int count = static_cast<int>(std::size(cases));
+  const int width = count, stridePixels = count + 3, height = count + 1;
   std::vector<std::uint32_t> data(static_cast<std::size_t>(stridePixels) * height, 0xFFFFFFFF);
-  for (int y = 0; y < height; ++y) {
-    data[y * stridePixels] = cases[y].premultiplied;
-    data[y * stridePixels + 1] = 0x00000000;
-  }
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      data[y * stridePixels + x] =
+          y < count ? (x == y ? cases[y].premultiplied : 0u) : cases[x].premultiplied;
   const DecodedPng png(writePng({data.data(), width, height, stridePixels * 4}));
   ASSERT_EQ(png.width, width);
   ASSERT_EQ(png.height, height);
-  for (int y = 0; y < height; ++y) {
-    EXPECT_EQ(png.at(0, y), cases[y].straight) << cases[y].label;
-    EXPECT_EQ(png.at(1, y), (Pixel{0, 0, 0, 0})) << cases[y].label;
+  for (int i = 0; i < count; ++i) {
+    EXPECT_EQ(png.at(i, i), cases[i].straight) << cases[i].label << " alone";
+    EXPECT_EQ(png.at((i + 1) % count, i), (Pixel{0, 0, 0, 0})) << cases[i].label << " alone";
+    EXPECT_EQ(png.at(i, count), cases[i].straight) << cases[i].label << " in the shared row";
   }
 }
 
