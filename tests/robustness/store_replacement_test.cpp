@@ -141,7 +141,7 @@ TEST(StoreReplacementTest, ReadersAndRendersSeeOneWholeStoreWhileAnotherProcessR
   world.install();
 
   constexpr int loaders = 4, renderers = 4;
-  constexpr int loadsEach = 300, rendersEach = 6;
+  constexpr int loadsEach = 2000, rendersEach = 25;
   std::mutex seenMutex;
   std::vector<Fields> seen;
   std::atomic<int> badPngs = 0;
