@@ -10,9 +10,9 @@ foundation::ClosedDateRange timerInterval(foundation::Date since) {
   // A check-in that is not a number has no range after it; show a timer stopped at zero, as the
   // toolkit does for ranges with infinite bounds.
   if (std::isnan(since.timeIntervalSinceReferenceDate())) {
-    return foundation::ClosedDateRange(foundation::Date(0), foundation::Date(0));
+    return foundation::ClosedDateRange{foundation::Date(0), foundation::Date(0)};
   }
-  return foundation::ClosedDateRange(since, since.addingTimeInterval(ElapsedTimer::window));
+  return foundation::ClosedDateRange{since, since.addingTimeInterval(ElapsedTimer::window)};
 }
 
 }  // namespace
