@@ -139,6 +139,28 @@ void drawOnly(benchmark::State& state) {
 }
 BENCHMARK(drawOnly)->Unit(benchmark::kMicrosecond);
 
+void writeDrawn(benchmark::State& state) {
+  const render::DisplayList list = widget();
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+  cairo_t* cr = cairo_create(surface);
+  {
+    render::CairoReceiver receiver(cr, scale, text::PangoTextMeasurer::shared());
+    render::play(list, receiver);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  const auto* pixels =
+      reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface));
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (auto _ : state) {
+    const std::string png = render::writePng({pixels, pixelWidth, pixelHeight, stride});
+    benchmark::DoNotOptimize(png.data());
+  }
+  cairo_surface_destroy(surface);
+}
+BENCHMARK(writeDrawn)->Unit(benchmark::kMicrosecond);
+
 void fullRenderWithCairoWriter(benchmark::State& state) {
   const render::DisplayList list = widget();
   std::size_t bytes = 0;

@@ -103,11 +103,13 @@ void CairoReceiver::drawText(const DrawText& op) {
 }
 
 // On an image, a clip with curved edges makes pixman composite every later operation through a
-// mask of the whole clip (40% of a medium widget's drawing). A rectangle clip is nearly free, so
-// the content is clipped to the rect and, at the pop, the pixels outside the arcs in the four
-// corner squares are put back as they were, blended by the arcs' coverage as a clip would.
-// Vector surfaces keep a real clip path.
-bool CairoReceiver::keepCorners(const PushClipRoundedRect& op, OpenClip& clip) {
+// mask of the whole clip (40% of a medium widget's drawing). A clip to whole pixels is nearly free,
+// so the content is clipped to the pixels the shape touches and, at the pop, the pixels the shape
+// covers only in part (the four corner squares, and the edge rows and columns when the rect is off
+// the pixel grid) are put back as they were, blended by the shape's coverage: the same as drawing
+// the content into a group and compositing it once through the shape. Vector surfaces keep a real
+// clip path.
+bool CairoReceiver::keepEdges(const PushClipRoundedRect& op, OpenClip& clip) {
   cairo_surface_t* target = cairo_get_group_target(cr_);
   if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
       cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 || !drawable(op.rect) ||
@@ -124,48 +126,70 @@ bool CairoReceiver::keepCorners(const PushClipRoundedRect& op, OpenClip& clip) {
   const double r = clip.deviceRadius;
   const int surfaceWidth = cairo_image_surface_get_width(target);
   const int surfaceHeight = cairo_image_surface_get_height(target);
+  const auto below = [](double v, int limit) {
+    return std::clamp(static_cast<int>(std::floor(v)), 0, limit);
+  };
+  const auto above = [](double v, int limit) {
+    return std::clamp(static_cast<int>(std::ceil(v)), 0, limit);
+  };
+  // Pixel bounds: the shape's, and its corner squares', split at the middle so that no pixel is
+  // in two patches (it would be blended twice).
+  const int x0 = below(d.minX(), surfaceWidth), x3 = above(d.maxX(), surfaceWidth);
+  const int y0 = below(d.minY(), surfaceHeight), y3 = above(d.maxY(), surfaceHeight);
+  const int midX = below(d.midX(), surfaceWidth), midY = below(d.midY(), surfaceHeight);
+  const int x1 = std::min(above(d.minX() + r, surfaceWidth), midX);
+  const int x2 = std::max(below(d.maxX() - r, surfaceWidth), midX);
+  const int y1 = std::min(above(d.minY() + r, surfaceHeight), midY);
+  const int y2 = std::max(below(d.maxY() - r, surfaceHeight), midY);
+  const bool partialLeft = d.minX() != x0, partialRight = d.maxX() != x3;
+  const bool partialTop = d.minY() != y0, partialBottom = d.maxY() != y3;
+  const Patch patches[] = {
+      {x0, y0, x1 - x0, y1 - y0, {}},
+      {x2, y0, x3 - x2, y1 - y0, {}},
+      {x0, y2, x1 - x0, y3 - y2, {}},
+      {x2, y2, x3 - x2, y3 - y2, {}},
+      {x1, y0, partialTop ? x2 - x1 : 0, 1, {}},
+      {x1, y3 - 1, partialBottom ? x2 - x1 : 0, 1, {}},
+      {x0, y1, partialLeft ? 1 : 0, y2 - y1, {}},
+      {x3 - 1, y1, partialRight ? 1 : 0, y2 - y1, {}},
+  };
   cairo_surface_flush(target);
   const unsigned char* data = cairo_image_surface_get_data(target);
   const int stride = cairo_image_surface_get_stride(target);
-  for (const auto& [cx, cy] : {std::pair{d.minX(), d.minY()},
-                               {d.maxX() - r, d.minY()},
-                               {d.minX(), d.maxY() - r},
-                               {d.maxX() - r, d.maxY() - r}}) {
-    Corner corner;
-    corner.x = std::clamp(static_cast<int>(std::floor(cx)), 0, surfaceWidth);
-    corner.y = std::clamp(static_cast<int>(std::floor(cy)), 0, surfaceHeight);
-    corner.width = std::clamp(static_cast<int>(std::ceil(cx + r)), 0, surfaceWidth) - corner.x;
-    corner.height = std::clamp(static_cast<int>(std::ceil(cy + r)), 0, surfaceHeight) - corner.y;
-    if (corner.width <= 0 || corner.height <= 0) continue;
-    corner.prior.resize(static_cast<std::size_t>(corner.width) * corner.height);
-    for (int row = 0; row < corner.height; ++row)
-      std::memcpy(&corner.prior[static_cast<std::size_t>(row) * corner.width],
-                  data + static_cast<std::ptrdiff_t>(corner.y + row) * stride + corner.x * 4,
-                  static_cast<std::size_t>(corner.width) * 4);
-    clip.corners.push_back(std::move(corner));
+  for (const Patch& area : patches) {
+    if (area.width <= 0 || area.height <= 0) continue;
+    Patch patch = area;
+    patch.prior.resize(static_cast<std::size_t>(patch.width) * patch.height);
+    for (int row = 0; row < patch.height; ++row)
+      std::memcpy(&patch.prior[static_cast<std::size_t>(row) * patch.width],
+                  data + static_cast<std::ptrdiff_t>(patch.y + row) * stride + patch.x * 4,
+                  static_cast<std::size_t>(patch.width) * 4);
+    clip.patches.push_back(std::move(patch));
   }
   cairo_save(cr_);
-  cairo_rectangle(cr_, op.rect.minX(), op.rect.minY(), op.rect.width(), op.rect.height());
+  cairo_identity_matrix(cr_);
+  cairo_rectangle(cr_, x0, y0, x3 - x0, y3 - y0);
   cairo_clip(cr_);
+  cairo_set_matrix(cr_, &m);
   return true;
 }
 
-void CairoReceiver::restoreCorners(const OpenClip& clip) {
+void CairoReceiver::restoreEdges(const OpenClip& clip) {
   cairo_save(cr_);
   cairo_identity_matrix(cr_);
   cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
   cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
-  for (const Corner& corner : clip.corners) {
+  for (const Patch& patch : clip.patches) {
     cairo_surface_t* prior = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(corner.prior.data())),
-        CAIRO_FORMAT_ARGB32, corner.width, corner.height, corner.width * 4);
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(patch.prior.data())),
+        CAIRO_FORMAT_ARGB32, patch.width, patch.height, patch.width * 4);
     cairo_save(cr_);
-    cairo_rectangle(cr_, corner.x, corner.y, corner.width, corner.height);
+    cairo_rectangle(cr_, patch.x, patch.y, patch.width, patch.height);
     cairo_clip(cr_);
-    // The square less the rounded rect: what lies outside the arc.
-    cairo_rectangle(cr_, corner.x, corner.y, corner.width, corner.height);
+    // The patch less the rounded rect: what lies outside the shape.
+    cairo_rectangle(cr_, patch.x, patch.y, patch.width, patch.height);
     roundedRectPath(clip.deviceRect, clip.deviceRadius);
-    cairo_set_source_surface(cr_, prior, corner.x, corner.y);
+    cairo_set_source_surface(cr_, prior, patch.x, patch.y);
     cairo_fill(cr_);
     cairo_restore(cr_);
     cairo_surface_destroy(prior);
@@ -175,8 +199,8 @@ void CairoReceiver::restoreCorners(const OpenClip& clip) {
 
 void CairoReceiver::pushClipRoundedRect(const PushClipRoundedRect& op) {
   OpenClip clip;
-  clip.cornersKept = keepCorners(op, clip);
-  if (!clip.cornersKept) {
+  clip.edgesKept = keepEdges(op, clip);
+  if (!clip.edgesKept) {
     cairo_save(cr_);
     if (drawable(op.rect)) {
       roundedRectPath(op.rect, op.radius);
@@ -193,7 +217,7 @@ void CairoReceiver::popClip(const PopClip&) {
   const OpenClip clip = std::move(clips_.back());
   clips_.pop_back();
   cairo_restore(cr_);
-  if (clip.cornersKept) restoreCorners(clip);
+  if (clip.edgesKept) restoreEdges(clip);
 }
 
 }  // namespace render

@@ -29,22 +29,23 @@ class CairoReceiver final : public DisplayListReceiver {
   void popClip(const PopClip& op) override;
 
  private:
-  // A corner square of a rounded clip on an image, in device pixels, with what it held before.
-  struct Corner {
+  // Pixels at the edge of a rounded clip on an image, in device pixels, with what they held before
+  // the clip.
+  struct Patch {
     int x = 0, y = 0, width = 0, height = 0;
     std::vector<std::uint32_t> prior;
   };
   struct OpenClip {
-    bool cornersKept = false;  // clipped to the rect; the corners are put back at the pop
+    bool edgesKept = false;  // clipped to whole pixels; the edge pixels are put back at the pop
     foundation::Rect deviceRect;
     double deviceRadius = 0;
-    std::vector<Corner> corners;
+    std::vector<Patch> patches;
   };
 
   void setPaint(const Paint& paint);
   void roundedRectPath(const foundation::Rect& rect, double radius);
-  bool keepCorners(const PushClipRoundedRect& op, OpenClip& clip);
-  void restoreCorners(const OpenClip& clip);
+  bool keepEdges(const PushClipRoundedRect& op, OpenClip& clip);
+  void restoreEdges(const OpenClip& clip);
 
   cairo_t* cr_;
   text::PangoTextMeasurer& measurer_;

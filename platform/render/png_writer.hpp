@@ -16,10 +16,11 @@ struct PremultipliedPixels {
   int strideBytes = 0;
 };
 
-// An 8-bit RGBA PNG with the colours un-premultiplied. zlib's fastest level with no filter: on a
-// medium widget at 3x it writes in a fraction of the time of Cairo's own writer at its defaults,
-// for a file under twice the size (render_bench has the figures). Throws std::invalid_argument for
-// an empty or malformed image, std::runtime_error when libpng fails.
+// An 8-bit RGBA PNG with the colours un-premultiplied, at zlib's fastest level with no filter:
+// a blank medium widget at 3x is written in 6.5 ms where Cairo's own writer (level 6, adaptive
+// filters) takes 40; a drawn widget's file is as small as Cairo's (52 KB), a blank one 8.5 KB
+// instead of 2 (render_bench). Throws std::invalid_argument for an empty or malformed image,
+// std::runtime_error when libpng fails.
 std::string writePng(const PremultipliedPixels& pixels);
 
 }  // namespace render

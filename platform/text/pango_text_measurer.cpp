@@ -89,6 +89,7 @@ using IterPtr = std::unique_ptr<PangoLayoutIter, Deleter<PangoLayoutIter, pango_
 struct LaidOut {
   LayoutPtr layout;
   double scale = 1;
+  bool truncated = false;  // an ellipsis stands for text not shown
 };
 
 // A font map and its contexts, used by one thread at a time. A context per direction: a layout
@@ -337,29 +338,32 @@ struct PangoTextMeasurer::Impl {
   }
 
   // Pango limits lines per paragraph. When explicit line breaks leave more lines than the limit,
-  // keep the text up to the end of the last allowed line and mark the cut with an ellipsis; with a
-  // width, a height limit at that line's bottom keeps the ellipsis from wrapping onto a new line.
-  void limitAcrossParagraphs(PangoLayout* layout, const Prepared& p) const {
-    if (!p.lineLimit || pango_layout_get_line_count(layout) <= *p.lineLimit) return;
+  // keep the text up to the end of the last allowed line and mark the cut with an ellipsis (unless
+  // only white space was cut); with a width, a height limit at that line's bottom keeps the
+  // ellipsis from wrapping onto a new line. Whether an ellipsis was added.
+  bool limitAcrossParagraphs(PangoLayout* layout, const Prepared& p) const {
+    if (!p.lineLimit || pango_layout_get_line_count(layout) <= *p.lineLimit) return false;
     PangoLayoutLine* last = pango_layout_get_line_readonly(layout, *p.lineLimit - 1);
     IterPtr iter(pango_layout_get_iter(layout));
     for (int line = 1; line < *p.lineLimit; ++line) pango_layout_iter_next_line(iter.get());
     PangoRectangle lastBox;
     pango_layout_iter_get_line_extents(iter.get(), nullptr, &lastBox);
-    const std::string kept =
-        p.text.substr(0, static_cast<std::size_t>(last->start_index + last->length)) +
-        std::string(ellipsis);
+    const auto cut = static_cast<std::size_t>(last->start_index + last->length);
+    const bool onlySpaceCut = p.text.find_first_not_of(" \t\r\n", cut) == std::string::npos;
+    const std::string kept = p.text.substr(0, cut) + (onlySpaceCut ? "" : std::string(ellipsis));
     pango_layout_set_text(layout, kept.data(), static_cast<int>(kept.size()));
     if (pango_layout_get_width(layout) >= 0) {
       pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
       pango_layout_set_height(layout, lastBox.y + lastBox.height);
     }
+    return !onlySpaceCut;
   }
 
   LaidOut layOut(PangoContext* context, const Prepared& p, double scale) const {
     LayoutPtr layout = makeLayout(context, p, scale, Purpose::showing);
-    limitAcrossParagraphs(layout.get(), p);
-    return {std::move(layout), scale};
+    const bool cut = limitAcrossParagraphs(layout.get(), p);
+    const bool truncated = cut || pango_layout_is_ellipsized(layout.get());
+    return {std::move(layout), scale, truncated};
   }
 
   // The shown text of each line, in logical order; they concatenate to the shown text.
@@ -435,7 +439,7 @@ struct PangoTextMeasurer::Impl {
     PangoLayout* layout = laidOut.layout.get();
     m.lineCount = pango_layout_get_line_count(layout);
     for (const auto& line : lineTexts(layout)) m.shownText += line;
-    m.truncated = m.shownText != p.text;
+    m.truncated = laidOut.truncated;
     const PangoRectangle logical = logicalExtents(layout);
     m.size.width = fromPango(logical.width);
     m.size.height = p.font.lineHeight > 0 ? m.lineCount * p.font.lineHeight * m.scale

@@ -111,8 +111,17 @@ TEST(EncodePng, RoundedClipCutsCornersUntilPopped) {
 // once by the shape's coverage at the edge (as a clip group does, with no seams where several
 // translucent fills meet the arc).
 TEST(EncodePng, RoundedClipBlendsByTheShapesCoverage) {
-  const foundation::Rect bounds{{0, 0}, {100, 60}}, shape{{5, 4}, {90, 52}};
-  const double radius = 22;
+  struct Case {
+    const char* label;
+    foundation::Rect shape;
+    double radius;
+  };
+  const Case cases[] = {
+      {"widget mask", {{5, 4}, {90, 52}}, 22},
+      {"circle off the pixel grid", {{40.2, 10.3}, {31.1, 31.1}}, 15.55},
+      {"radius beyond half a side", {{10.5, 30.5}, {20, 20}}, 50},
+  };
+  const foundation::Rect bounds{{0, 0}, {100, 60}};
   const FillRect under{bounds, SolidPaint{{1, 0, 0, 1}}};
   const std::vector<Operation> clipped = {
       FillRect{bounds, LinearGradientPaint::evenlySpaced({{0.9, 0.9, 1, 1}, {0.2, 0.3, 0.9, 0.7}},
@@ -120,35 +129,39 @@ TEST(EncodePng, RoundedClipBlendsByTheShapesCoverage) {
       FillEllipse{{{60, 20}, {50, 50}}, SolidPaint{{0, 0.6, 0.2, 0.8}}},
       FillRect{{{0, 50}, {100, 10}}, SolidPaint{{0, 0, 0, 0.5}}},
   };
-  const auto draw = [&](bool clip) {
-    DisplayList list;
-    list.append(under);
-    if (clip) list.append(PushClipRoundedRect{shape, radius});
-    for (const auto& op : clipped) list.append(op);
-    if (clip) list.append(PopClip{});
-    return DecodedPng(encodePng(list, bounds.size));
-  };
-  DisplayList before, coverage;
+  DisplayList before;
   before.append(under);
-  coverage.append(FillRoundedRect{shape, radius, SolidPaint{{1, 1, 1, 1}}});
-  const DecodedPng prior(encodePng(before, bounds.size)),
-      unclipped = draw(false), clippedDrawing = draw(true), mask(encodePng(coverage, bounds.size));
-
-  int differing = 0, edge = 0;
-  for (int y = 0; y < 180; ++y) {
-    for (int x = 0; x < 300; ++x) {
-      const double c = mask.at(x, y).a / 255.0;
-      edge += c > 0 && c < 1;
-      const Pixel p = prior.at(x, y), u = unclipped.at(x, y);
-      const auto lerp = [&](int from, int to) { return int(std::lround(from * (1 - c) + to * c)); };
-      const Pixel want{lerp(p.r, u.r), lerp(p.g, u.g), lerp(p.b, u.b), 255};
-      if (!near(clippedDrawing.at(x, y), want, 2) && differing++ < 5)
-        ADD_FAILURE() << x << "," << y << ": " << clippedDrawing.at(x, y) << ", want " << want;
+  const DecodedPng prior(encodePng(before, bounds.size));
+  for (const auto& c : cases) {
+    DisplayList unclippedList = before, clippedList = before, coverage;
+    clippedList.append(PushClipRoundedRect{c.shape, c.radius});
+    for (const auto& op : clipped) {
+      unclippedList.append(op);
+      clippedList.append(op);
     }
+    clippedList.append(PopClip{});
+    coverage.append(FillRoundedRect{c.shape, c.radius, SolidPaint{{1, 1, 1, 1}}});
+    const DecodedPng unclipped(encodePng(unclippedList, bounds.size)),
+        drawn(encodePng(clippedList, bounds.size)), mask(encodePng(coverage, bounds.size));
+    int differing = 0, edge = 0;
+    for (int y = 0; y < 180; ++y) {
+      for (int x = 0; x < 300; ++x) {
+        const double a = mask.at(x, y).a / 255.0;
+        edge += a > 0 && a < 1;
+        const Pixel p = prior.at(x, y), u = unclipped.at(x, y);
+        const auto lerp = [&](int from, int to) {
+          return int(std::lround(from * (1 - a) + to * a));
+        };
+        const Pixel want{lerp(p.r, u.r), lerp(p.g, u.g), lerp(p.b, u.b), 255};
+        if (!near(drawn.at(x, y), want, 2) && differing++ < 3)
+          ADD_FAILURE() << c.label << " at " << x << "," << y << ": " << drawn.at(x, y) << ", want "
+                        << want;
+      }
+    }
+    EXPECT_EQ(differing, 0) << c.label;
+    EXPECT_GT(edge, 100) << c.label;  // the arcs were antialiased, so the blend was exercised
+    EXPECT_EQ(drawn.at(0, 0), (Pixel{255, 0, 0, 255})) << c.label;
   }
-  EXPECT_EQ(differing, 0);
-  EXPECT_GT(edge, 200);  // the arcs were antialiased, so the blend was exercised
-  EXPECT_EQ(clippedDrawing.at(0, 0), (Pixel{255, 0, 0, 255}));
 }
 
 TEST(EncodePng, DegenerateOperationsSpoilNothing) {

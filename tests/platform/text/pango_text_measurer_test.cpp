@@ -117,7 +117,8 @@ TEST_F(PangoTextMeasurerTest, LineLimitTruncatesTheTail) {
     const char* label;
     TextRequest request;
     int lines;
-    const char* shown;  // nullptr: a prefix of the text and "…"
+    const char* shown;  // nullptr: a shorter prefix of the text, then "…"
+    bool truncated = true;
   };
   const Case cases[] = {
       {"one line", {.text = pangram, .maxWidth = 120, .lineLimit = 1}, 1, nullptr},
@@ -126,12 +127,17 @@ TEST_F(PangoTextMeasurerTest, LineLimitTruncatesTheTail) {
        {.text = arabicOnDuty, .maxWidth = 80, .lineLimit = 1, .direction = Direction::rightToLeft},
        1,
        nullptr},
-      {"fits: untouched", {.text = "Hello", .maxWidth = 120, .lineLimit = 1}, 1, "Hello"},
+      {"fits: untouched", {.text = "Hello", .maxWidth = 120, .lineLimit = 1}, 1, "Hello", false},
       {"paragraphs beyond the limit",
        {.text = "one\ntwo\nthree", .maxWidth = 200, .lineLimit = 2},
        2,
        "one\ntwo…"},
       {"paragraphs, no width", {.text = "one\ntwo\nthree", .lineLimit = 1}, 1, "one…"},
+      {"only a line break cut",
+       {.text = "one\n", .maxWidth = 200, .lineLimit = 1},
+       1,
+       "one",
+       false},
       {"a limit below one counts as one",
        {.text = pangram, .maxWidth = 120, .lineLimit = 0},
        1,
@@ -140,19 +146,18 @@ TEST_F(PangoTextMeasurerTest, LineLimitTruncatesTheTail) {
   for (const auto& c : cases) {
     const TextMeasurement m = measurer.measure(c.request);
     EXPECT_EQ(m.lineCount, c.lines) << c.label;
+    EXPECT_EQ(m.truncated, c.truncated) << c.label;
     if (c.request.maxWidth) {
       EXPECT_LE(m.size.width, *c.request.maxWidth) << c.label;
     }
     if (c.shown) {
       EXPECT_EQ(m.shownText, c.shown) << c.label;
-      EXPECT_EQ(m.truncated, m.shownText != c.request.text) << c.label;
-    } else {
-      ASSERT_TRUE(endsWith(m.shownText, "…")) << c.label << ": " << m.shownText;
-      const std::string kept = m.shownText.substr(0, m.shownText.size() - std::string("…").size());
-      EXPECT_EQ(c.request.text.rfind(kept, 0), 0u) << c.label << ": " << m.shownText;
-      EXPECT_LT(kept.size(), c.request.text.size()) << c.label;
-      EXPECT_TRUE(m.truncated) << c.label;
+      continue;
     }
+    ASSERT_TRUE(endsWith(m.shownText, "…")) << c.label << ": " << m.shownText;
+    const std::string kept = m.shownText.substr(0, m.shownText.size() - std::string("…").size());
+    EXPECT_EQ(c.request.text.rfind(kept, 0), 0u) << c.label << ": " << m.shownText;
+    EXPECT_LT(kept.size(), c.request.text.size()) << c.label;
   }
 }
 
