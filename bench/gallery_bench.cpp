@@ -91,7 +91,7 @@ const std::vector<Image>& galleryImages() {
   return images;
 }
 
-// Seconds per image, shown in the unit of the benchmark.
+// Seconds per image, by the clock: the gallery writes on several threads.
 benchmark::Counter perImage() {
   return benchmark::Counter(
       static_cast<double>(galleryImages().size()),
@@ -110,7 +110,7 @@ void BM_Gallery(benchmark::State& state) {
   std::cerr.rdbuf(progress);
   state.counters["per_image"] = perImage();
 }
-BENCHMARK(BM_Gallery)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Gallery)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 void BM_BlankGalleryImages(benchmark::State& state) {
   const Scratch scratch;
@@ -129,7 +129,7 @@ void BM_BlankGalleryImages(benchmark::State& state) {
   }
   state.counters["per_image"] = perImage();
 }
-BENCHMARK(BM_BlankGalleryImages)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_BlankGalleryImages)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 }  // namespace
 
