@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <stdexcept>
@@ -105,13 +108,38 @@ struct Engine {
     shown.clear();
     for (PangoContext* c : contexts)
       if (c) g_object_unref(c);
-    if (fontMap) {
-      // Pango 1.50 keeps its reference on the configuration past the font map's end unless it
-      // is given back first; shutting down breaks the cycle between the map and its fonts.
-      pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), nullptr);
-      pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(fontMap));
-      g_object_unref(fontMap);
-    }
+    if (fontMap) release(fontMap);
+  }
+
+  // Pango 1.50 keeps its reference on the configuration past the font map's end unless it is
+  // given back first, and shutting down breaks the cycle between the map and its fonts. A font
+  // sort still running on Pango's worker thread holds the map, the configuration and its fonts
+  // until it ends, so the map is waited for (a sort over our few faces takes well under a
+  // millisecond; the wait is bounded all the same).
+  static void release(PangoFontMap* fontMap) {
+    struct Finalized {
+      std::mutex mutex;
+      std::condition_variable done;
+      bool finalized = false;
+    };
+    auto finalized = std::make_shared<Finalized>();
+    g_object_weak_ref(
+        G_OBJECT(fontMap),
+        [](gpointer data, GObject*) {
+          auto* state = static_cast<std::shared_ptr<Finalized>*>(data);
+          {
+            std::lock_guard lock((*state)->mutex);
+            (*state)->finalized = true;
+          }
+          (*state)->done.notify_all();
+          delete state;
+        },
+        new std::shared_ptr<Finalized>(finalized));
+    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), nullptr);
+    pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(fontMap));
+    g_object_unref(fontMap);
+    std::unique_lock lock(finalized->mutex);
+    finalized->done.wait_for(lock, std::chrono::seconds(2), [&] { return finalized->finalized; });
   }
 };
 
@@ -123,21 +151,29 @@ void checkReadable(const FontFile& file) {
 }
 
 // Pango's first font map loads fontconfig's default configuration, every installed font, unless a
-// current one is set, and Cairo falls back on the current one: so a live measurer's configuration
-// is kept current. Ours is the only use of fontconfig in the process; a program measuring one
-// Arabic text took 26 ms instead of 37 (whole process, mean of 300 runs). When the last measurer
-// goes the current one is cleared, so that nothing of fontconfig's outlives them.
+// current one is set (on a thread of its own, at any time later), and Cairo falls back on the
+// current one: so from the first measurer on, one of ours stays current. Ours is the only use of
+// fontconfig in the process; a program measuring one Arabic text took 20 ms instead of 31 (whole
+// process, mean of 300 runs). At exit the current one is let go, so that nothing of fontconfig's
+// outlives the process's measurers.
 class CurrentConfiguration {
  public:
   static void add(FcConfig* config) {
     std::lock_guard lock(mutex());
     live().push_back(config);
-    if (!current()) setCurrent(config);
+    if (current()) return;
+    setCurrent(config);
+    std::atexit([] {
+      std::lock_guard atExit(mutex());
+      setCurrent(nullptr);
+    });
   }
+  // The configuration of a measurer that is gone stays current (fontconfig holds it) until another
+  // measurer's replaces it or the process ends.
   static void remove(FcConfig* config) {
     std::lock_guard lock(mutex());
     std::erase(live(), config);
-    if (current() == config) setCurrent(live().empty() ? nullptr : live().front());
+    if (current() == config && !live().empty()) setCurrent(live().front());
   }
 
  private:
