@@ -1,0 +1,67 @@
+// The gallery encodes and writes its images on several threads while the drawing stays in order:
+// every image the page shows is written whole, and under ThreadSanitizer the threads' shared use
+// of the text engine and the encoder shows no race.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "platform/host/gallery.hpp"
+#include "platform/host/host_world.hpp"
+#include "shell/toval_widgets_bundle.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(GalleryThreadsTest, EveryImageOnThePageIsWrittenWhole) {
+  const fs::path out = fs::temp_directory_path() / ("toval-gallery-" + std::to_string(::getpid()));
+  fs::remove_all(out);
+  host::HostWorld world;
+  world.containersRoot = fs::path(TOVAL_SOURCE_DIR) / "examples/scenarios/at-work";
+  world.fixedNow = foundation::Date::fromISO8601("2026-12-18T09:30:00Z");
+  world.locale = foundation::Locale::fromIdentifier("ar");
+  world.timeZone = foundation::TimeZone::fromIdentifier("Asia/Riyadh");
+
+  std::streambuf* progress = std::cerr.rdbuf(nullptr);
+  const fs::path index =
+      host::writeGallery(toval::TovalWidgetsBundle{}.body().descriptions(), world, out, {});
+  std::cerr.rdbuf(progress);
+
+  const std::string page = readFile(index);
+  const std::regex image("<img src=\"([^\"]+)\"");
+  std::set<std::string> shown;
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), image);
+       it != std::sregex_iterator(); ++it) {
+    shown.insert((*it)[1]);
+  }
+  std::set<std::string> written;
+  for (const auto& item : fs::directory_iterator(out)) {
+    if (item.path().extension() == ".png") written.insert(item.path().filename().string());
+  }
+  EXPECT_GT(shown.size(), 40u);
+  EXPECT_EQ(shown, written);
+  for (const std::string& file : written) {
+    const std::string png = readFile(out / file);
+    // Signature first, the end chunk last: nothing cut short or interleaved.
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n") << file;
+    EXPECT_TRUE(png.ends_with(std::string("IEND\xAE\x42\x60\x82", 8))) << file;
+  }
+  fs::remove_all(out);
+}
+
+}  // namespace
