@@ -1,6 +1,7 @@
 #include "platform/text/pango_text_measurer.hpp"
 
 #include <fontconfig/fontconfig.h>
+#include <fribidi.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
@@ -15,6 +16,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/text/measurement_cache.hpp"
 #include "platform/text/tabular_digits.hpp"
@@ -45,8 +47,24 @@ struct Prepared {
   std::optional<int> lineLimit;
   double minimumScaleFactor = 1;
   TextAlignment alignment = TextAlignment::leading;
-  Direction direction = Direction::leftToRight;
+  Direction direction = Direction::leftToRight;  // the layout's: where leading is
+  Direction paragraph = Direction::leftToRight;  // the text's own: how its characters run
 };
+
+// A paragraph runs in the direction of its first letter, as the phone's natural writing direction
+// does; one without letters (a number such as "-2", a time, a dash) runs left to right, so a
+// negative balance keeps its sign in front of its digits whatever the layout direction. Where the
+// lines sit (the alignment) still follows the layout direction.
+Direction paragraphDirection(const std::string& text) {
+  std::vector<FriBidiChar> characters;
+  characters.reserve(text.size());
+  forEachCodePoint(text, [&](char32_t c) { characters.push_back(c); });
+  std::vector<FriBidiCharType> types(characters.size());
+  const auto length = static_cast<FriBidiStrIndex>(characters.size());
+  fribidi_get_bidi_types(characters.data(), length, types.data());
+  return FRIBIDI_IS_RTL(fribidi_get_par_direction(types.data(), length)) ? Direction::rightToLeft
+                                                                          : Direction::leftToRight;
+}
 
 Prepared prepare(const TextRequest& request) {
   Prepared p;
@@ -72,6 +90,7 @@ Prepared prepare(const TextRequest& request) {
                              : std::clamp(request.minimumScaleFactor, 0.01, 1.0);
   p.alignment = request.alignment;
   p.direction = request.direction;
+  p.paragraph = paragraphDirection(p.text);
   return p;
 }
 
@@ -469,7 +488,7 @@ struct PangoTextMeasurer::Impl {
                                   const Prepared& p) const {
     TextMeasurement m;
     if (p.text.empty()) return m;
-    PangoContext* context = engine.context(p.direction);
+    PangoContext* context = engine.context(p.paragraph);
     m.scale = chooseScale(context, p);
     LaidOut laidOut = layOut(context, p, m.scale);
     PangoLayout* layout = laidOut.layout.get();
@@ -489,7 +508,7 @@ struct PangoTextMeasurer::Impl {
     if (auto found = engine.shown.find(request); found != engine.shown.end())
       return found->second.layout.get();
     const Prepared p = prepare(request);
-    keep(engine, request, layOut(engine.context(p.direction), p, scale));
+    keep(engine, request, layOut(engine.context(p.paragraph), p, scale));
     return engine.shown.at(request).layout.get();
   }
 };
