@@ -63,7 +63,7 @@ Direction paragraphDirection(const std::string& text) {
   const auto length = static_cast<FriBidiStrIndex>(characters.size());
   fribidi_get_bidi_types(characters.data(), length, types.data());
   return FRIBIDI_IS_RTL(fribidi_get_par_direction(types.data(), length)) ? Direction::rightToLeft
-                                                                          : Direction::leftToRight;
+                                                                         : Direction::leftToRight;
 }
 
 Prepared prepare(const TextRequest& request) {
