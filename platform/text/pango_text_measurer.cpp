@@ -66,12 +66,19 @@ Direction paragraphDirection(const std::string& text) {
                                                                          : Direction::leftToRight;
 }
 
+// More than any view on a phone can show: a full-screen text at the smallest size holds a few
+// thousand characters. Longer texts are shaped only this far, so a stored text of a megabyte costs
+// what a screenful does (uncut, a megabyte took 34 s and 1.1 GB to lay out and draw).
+constexpr std::size_t shapedCodePoints = 4096;
+
 Prepared prepare(const TextRequest& request) {
   Prepared p;
-  p.text.reserve(request.text.size());
+  p.text.reserve(std::min(request.text.size(), 4 * shapedCodePoints));
+  std::size_t codePoints = 0;
   // Pango rejects NUL inside a string of given length; show it like any other bad byte.
-  forEachCodePoint(request.text,
-                   [&](char32_t c) { appendUtf8(p.text, c == 0 ? replacementCharacter : c); });
+  forEachCodePoint(request.text, [&](char32_t c) {
+    if (++codePoints <= shapedCodePoints) appendUtf8(p.text, c == 0 ? replacementCharacter : c);
+  });
   p.font = request.font;
   if (!std::isfinite(p.font.size) || p.font.size <= 0)
     throw std::invalid_argument("text: font size must be a positive number of points, got " +
