@@ -10,8 +10,9 @@
 # Usage: bench/process/measure.sh [BUILD_DIR] [ROUNDS] [BATCH]
 #   BUILD_DIR  a configured and built tree holding bin/toval-widgets (default: ./build)
 #   ROUNDS     rounds of batches; the median round is reported (default: 7)
-#   BATCH      runs per batch; time -v counts in hundredths of a second, so one run of a
-#              millisecond process is timed as part of a batch (default: 40)
+#   BATCH      runs per batch of a render; time -v counts in hundredths of a second, so a
+#              process is timed as part of a batch, and the millisecond ones (the empty program,
+#              the data requests) in batches ten times as long (default: 20)
 #
 # Needs: c++, pkg-config and the -dev packages the build needs, /usr/bin/time (Debian package
 # `time`), strace.
@@ -20,7 +21,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 rounds=${2:-7}
-batch=${3:-40}
+batch=${3:-20}
 exe="$build/bin/toval-widgets"
 [ -x "$exe" ] || { echo "measure: $exe is not built" >&2; exit 2; }
 for tool in /usr/bin/time strace c++ pkg-config; do
@@ -45,27 +46,28 @@ world=(--containers "$root/examples/scenarios/at-work" --now 2026-12-18T09:30:00
 small_px=(474 474)
 medium_px=(1014 474)
 
-# name|command, one per line; each baseline is listed before what is measured against it.
+# name|batch|command, one per line; each baseline is listed before what is measured against it.
+fast=$((10 * batch))
 commands=(
-  "empty C++ program|$work/empty"
-  "widgets|$exe ${world[*]} widgets"
-  "placeholder|$exe ${world[*]} placeholder"
-  "snapshot|$exe ${world[*]} snapshot"
-  "timeline|$exe ${world[*]} timeline"
-  "fonts + blank PNG ${small_px[0]}x${small_px[1]}|$work/fonts_and_blank_png ${small_px[*]} $work/blank-small.png"
-  "render small|$exe ${world[*]} render --family small --out $work/small.png"
-  "fonts + blank PNG ${medium_px[0]}x${medium_px[1]}|$work/fonts_and_blank_png ${medium_px[*]} $work/blank-medium.png"
-  "render medium|$exe ${world[*]} render --family medium --out $work/medium.png"
+  "empty C++ program|$fast|$work/empty"
+  "widgets|$fast|$exe ${world[*]} widgets"
+  "placeholder|$fast|$exe ${world[*]} placeholder"
+  "snapshot|$fast|$exe ${world[*]} snapshot"
+  "timeline|$fast|$exe ${world[*]} timeline"
+  "fonts + blank PNG ${small_px[0]}x${small_px[1]}|$batch|$work/fonts_and_blank_png ${small_px[*]} $work/blank-small.png"
+  "render small|$batch|$exe ${world[*]} render --family small --out $work/small.png"
+  "fonts + blank PNG ${medium_px[0]}x${medium_px[1]}|$batch|$work/fonts_and_blank_png ${medium_px[*]} $work/blank-medium.png"
+  "render medium|$batch|$exe ${world[*]} render --family medium --out $work/medium.png"
 )
 
-# One batch under time -v: per-run wall and CPU (user + system) in ms.
+# One batch of runs under time -v: per-run wall and CPU (user + system) in ms.
 batch_figures() {
-  local command=$1 report="$work/report"
-  /usr/bin/time -v -o "$report" sh -c "i=0; while [ \$i -lt $batch ]; do $command >/dev/null 2>&1 || exit 1; i=\$((i+1)); done"
-  awk -v n="$batch" -F': ' '
+  local runs=$1 command=$2 report="$work/report"
+  /usr/bin/time -v -o "$report" sh -c "i=0; while [ \$i -lt $runs ]; do $command >/dev/null 2>&1 || exit 1; i=\$((i+1)); done"
+  awk -v n="$runs" -F': ' '
     /Elapsed \(wall clock\)/ { k = split($2, t, ":"); wall = 0; for (i = 1; i <= k; i++) wall = wall * 60 + t[i] }
     /User time/ { user = $2 } /System time/ { sys = $2 }
-    END { printf "%.2f %.2f\n", 1000 * wall / n, 1000 * (user + sys) / n }' "$report"
+    END { printf "%.3f %.3f\n", 1000 * wall / n, 1000 * (user + sys) / n }' "$report"
 }
 
 # Peak resident memory of one run, in MiB.
@@ -82,26 +84,32 @@ declare -A walls cpus
 for ((round = 0; round < rounds; round++)); do
   # Interleaved, so that a change in the machine's load falls on every command alike.
   for entry in "${commands[@]}"; do
-    name=${entry%%|*}
-    read -r wall cpu < <(batch_figures "${entry#*|}")
+    IFS='|' read -r name runs command <<<"$entry"
+    read -r wall cpu < <(batch_figures "$runs" "$command")
     walls[$name]+="$wall "
     cpus[$name]+="$cpu "
   done
 done
 
-echo "Whole processes: median of $rounds rounds of $batch runs (ms per run), peak RSS of one run"
-printf '%-28s %10s %10s %10s %9s\n' "process" "wall ms" "CPU ms" "peak MiB" "CPU ratio"
-base_cpu=""
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", (b > 0 ? a / b : 0) }'; }
+
+echo "Whole processes: median of $rounds rounds (ms per run), peak RSS of one run; ratios to the"
+echo "baseline above each group. Machine load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-28s %9s %9s %9s %11s %10s\n' "process" "wall ms" "CPU ms" "peak MiB" "wall ratio" "CPU ratio"
+base_wall="" base_cpu=""
 for entry in "${commands[@]}"; do
-  name=${entry%%|*}
+  IFS='|' read -r name runs command <<<"$entry"
   wall=$(tr ' ' '\n' <<<"${walls[$name]}" | grep . | median)
   cpu=$(tr ' ' '\n' <<<"${cpus[$name]}" | grep . | median)
-  peak=$(peak_mib "${entry#*|}")
+  peak=$(peak_mib "$command")
   case $name in
-    "empty C++ program" | "fonts + blank PNG"*) base_cpu=$cpu; ratio="baseline" ;;
-    *) ratio=$(awk -v a="$cpu" -v b="$base_cpu" 'BEGIN { printf "%.2fx", (b > 0 ? a / b : 0) }') ;;
+    "empty C++ program" | "fonts + blank PNG"*)
+      base_wall=$wall base_cpu=$cpu
+      printf '%-28s %9s %9s %9s %11s %10s\n' "$name" "$wall" "$cpu" "$peak" baseline baseline ;;
+    *)
+      printf '%-28s %9s %9s %9s %11s %10s\n' "$name" "$wall" "$cpu" "$peak" \
+        "$(ratio "$wall" "$base_wall")" "$(ratio "$cpu" "$base_cpu")" ;;
   esac
-  printf '%-28s %10s %10s %10s %9s\n' "$name" "$wall" "$cpu" "$peak" "$ratio"
 done
 
 echo
