@@ -128,7 +128,7 @@ TEST_F(HostileStoreTest, BidiControlsAndXmlSpecialsStayTextInTheSvg) {
   }
 }
 
-TEST_F(HostileStoreTest, AStoreOfManyMegabytesAndThousandsOfKeysStillAnswers) {
+TEST_F(HostileStoreTest, AStoreOfManyMegabytesAndThousandsOfKeysAnswersUpToTheSizeLimit) {
   Value::Dictionary entries = atWork("08:02");
   for (int i = 0; i < 20000; ++i) {
     // Keys on both sides of the widget's, so no lookup finds them first by luck; values differ,
@@ -151,6 +151,16 @@ TEST_F(HostileStoreTest, AStoreOfManyMegabytesAndThousandsOfKeysStillAnswers) {
   const Outcome timeline = run({"timeline"});
   ASSERT_EQ(timeline.status, 0) << timeline.err;
   EXPECT_EQ(json::parse(timeline.out)["entries"][0]["attTime"], "08:02");
+
+  // Past the size limit the store reads as empty, however valid it is.
+  Value::Dictionary oversized = atWork("08:02");
+  oversized.emplace("blob", Value::data(Value::Data(foundation::UserDefaults::maxStoreSize, 7)));
+  writeStore(oversized);
+  const Outcome limited = run({"timeline"});
+  ASSERT_EQ(limited.status, 0) << limited.err;
+  const json emptied = json::parse(limited.out)["entries"][0];
+  EXPECT_EQ(emptied["leaveRemaining"], nullptr);
+  EXPECT_EQ(emptied["signedOut"], true);
 }
 
 // A symbolic link, a folder or a pipe where the store file belongs: the store reads as empty, and
