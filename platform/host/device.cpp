@@ -17,15 +17,12 @@ constexpr DynamicIslandGeometry kProIsland{
     .expandedMaxHeight = 160,
 };
 
-constexpr DynamicIslandGeometry kProMaxIsland{
-    .compactRegion = {62.33, 36.67},
-    .cameraWidth = 145,
-    .minimalMinWidth = 36.67,
-    .minimalMaxWidth = 45,
-    .minimalHeight = 36.67,
-    .expandedMinHeight = 84,
-    .expandedMaxHeight = 160,
-};
+// The larger phone's island differs only in its wider compact regions.
+constexpr DynamicIslandGeometry kProMaxIsland = [] {
+  DynamicIslandGeometry island = kProIsland;
+  island.compactRegion.width = 62.33;
+  return island;
+}();
 
 const std::array<Device, 3> kDevices{{
     {"iphone-15-pro", {393, 852}, {158, 158}, {338, 158}, 371, kProIsland},

@@ -21,7 +21,8 @@ struct AbsoluteGradient {
     friend bool operator==(const Stop&, const Stop&) = default;
   };
   std::vector<Stop> stops;
-  foundation::Point start;  // physical points; the unit points are mapped under the layout direction
+  foundation::Point
+      start;  // physical points; the unit points are mapped under the layout direction
   foundation::Point end;
   friend bool operator==(const AbsoluteGradient&, const AbsoluteGradient&) = default;
 };
@@ -44,7 +45,8 @@ struct LaidOutNode {
   foundation::Rect frame;
   std::optional<LaidOutText> text;
   std::optional<Fill> fill;
-  FillShape shape = FillShape::rectangle;  // where the fill goes: the frame, or its inscribed circle
+  FillShape shape =
+      FillShape::rectangle;  // where the fill goes: the frame, or its inscribed circle
   std::vector<LaidOutNode> children;
 };
 

@@ -119,13 +119,13 @@ Fill fillOf(const ui::ResolvedStyle& style, const Rect& frame, LayoutDirection d
 }
 
 text::FontSpec fontSpecOf(const ui::ResolvedFont& font, bool monospacedDigits) {
-  text::FontSpec spec;
-  spec.size = font.size;
-  spec.weight = ui::cssWeight(font.weight);
-  spec.rounded = font.design == ui::Font::Design::rounded;
-  spec.monospacedDigits = monospacedDigits;
-  spec.lineHeight = font.lineHeight;
-  return spec;
+  text::FontSpec fontSpec;
+  fontSpec.size = font.size;
+  fontSpec.weight = ui::cssWeight(font.weight);
+  fontSpec.rounded = font.design == ui::Font::Design::rounded;
+  fontSpec.monospacedDigits = monospacedDigits;
+  fontSpec.lineHeight = font.lineHeight;
+  return fontSpec;
 }
 
 text::TextAlignment textAlignmentOf(ui::TextAlignment alignment) {

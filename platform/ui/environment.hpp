@@ -1,8 +1,8 @@
 #pragma once
 
 // The environment: values inherited down a view tree and overridden by modifiers. A view record
-// declares the values its body reads as `Environment<&EnvironmentValues::...>` fields; they are read
-// when the body is computed, never passed by the record's creator.
+// declares the values its body reads as `Environment<&EnvironmentValues::...>` fields; they are
+// read when the body is computed, never passed by the record's creator.
 
 #include <memory>
 #include <optional>
@@ -37,7 +37,7 @@ struct EnvironmentValues {
   DynamicTypeSize dynamicTypeSize = DynamicTypeSize::large;
 
   // Text attributes that subtree modifiers write and texts inherit.
-  std::optional<Font> font{};  // none: the body text style
+  std::optional<Font> font{};                   // none: the body text style
   std::optional<ShapeStyle> foregroundStyle{};  // none: the primary colour
   bool isBold = false;
   bool monospacedDigit = false;
@@ -82,7 +82,9 @@ class Environment {
   const Value& get() const { return detail::environmentInForce().*Key; }
   operator const Value&() const { return get(); }  // NOLINT(google-explicit-constructor)
 
-  friend bool operator==(const Environment& field, const Value& value) { return field.get() == value; }
+  friend bool operator==(const Environment& field, const Value& value) {
+    return field.get() == value;
+  }
 };
 
 }  // namespace ui

@@ -93,8 +93,8 @@ struct ResolvedFont {
   friend bool operator==(const ResolvedFont&, const ResolvedFont&) = default;
 };
 
-// `bold` is the environment's bold flag (View.bold / Text.bold): it raises the weight to bold unless
-// the font already asks for a heavier one.
+// `bold` is the environment's bold flag (View.bold / Text.bold): it raises the weight to bold
+// unless the font already asks for a heavier one.
 ResolvedFont resolve(const Font& font, DynamicTypeSize size, bool bold);
 
 int cssWeight(Font::Weight weight);

@@ -1,7 +1,8 @@
 #pragma once
 
 // LocalizedStringKey: a key of the string table whose text, when the table has no entry, is its own
-// literal. A formatted key carries one text argument; its table key is the literal followed by "%@".
+// literal. A formatted key carries one text argument; its table key is the literal followed by
+// "%@".
 
 #include <optional>
 #include <string>
@@ -11,8 +12,9 @@ namespace ui {
 class LocalizedStringKey {
  public:
   // A fixed key, as a string literal makes one.
-  LocalizedStringKey(const char* literal) : literal_(literal) {}  // NOLINT(google-explicit-constructor)
-  LocalizedStringKey(std::string literal)                         // NOLINT(google-explicit-constructor)
+  LocalizedStringKey(const char* literal)
+      : literal_(literal) {}               // NOLINT(google-explicit-constructor)
+  LocalizedStringKey(std::string literal)  // NOLINT(google-explicit-constructor)
       : literal_(std::move(literal)) {}
 
   // A key made by interpolating one text into a literal: "literal\(argument)".

@@ -1,8 +1,8 @@
 #pragma once
 
 // What a host sees of a widget: the type-erased form of a widget's configuration. The typed
-// configurations (StaticConfiguration, ActivityConfiguration) turn into these, so the host can drive
-// any bundle without knowing its entry, provider or attributes types.
+// configurations (StaticConfiguration, ActivityConfiguration) turn into these, so the host can
+// drive any bundle without knowing its entry, provider or attributes types.
 
 #include <cstdint>
 #include <functional>
@@ -45,14 +45,16 @@ class TimelineReloadPolicy {
   friend bool operator==(const TimelineReloadPolicy&, const TimelineReloadPolicy&) = default;
 
  private:
-  TimelineReloadPolicy(Kind kind, std::optional<foundation::Date> date) : kind_(kind), date_(date) {}
+  TimelineReloadPolicy(Kind kind, std::optional<foundation::Date> date)
+      : kind_(kind), date_(date) {}
   Kind kind_;
   std::optional<foundation::Date> date_;
 };
 
 // One field of an entry as the host reports it.
 struct EntryField {
-  using Value = std::variant<std::nullptr_t, bool, std::int64_t, double, std::string, foundation::Date>;
+  using Value =
+      std::variant<std::nullptr_t, bool, std::int64_t, double, std::string, foundation::Date>;
   std::string name;
   Value value;
   friend bool operator==(const EntryField&, const EntryField&) = default;
@@ -102,8 +104,8 @@ struct ActivityPresentations {
 struct ActivityWidgetDescription {
   std::string kind;            // the widget's type name
   std::string attributesType;  // the activity attributes type it draws
-  // Decodes a state record (keyed JSON) and builds every presentation for it; a record that does not
-  // decode throws foundation::DecodingError unchanged.
+  // Decodes a state record (keyed JSON) and builds every presentation for it; a record that does
+  // not decode throws foundation::DecodingError unchanged.
   std::function<ActivityPresentations(std::string_view stateRecord)> presentations;
   // The state record of an activity whose state is made from one instant (a check-in, a start),
   // for hosts that take an instant instead of a record; empty when the state is made otherwise.

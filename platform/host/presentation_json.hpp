@@ -1,6 +1,7 @@
 #pragma once
 
-// The laid-out tree of a drawn presentation and its accessibility elements, as JSON.
+// What `inspect` prints: the laid-out tree of a drawn presentation and its accessibility
+// elements, as JSON.
 
 #include <string>
 

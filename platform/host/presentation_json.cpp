@@ -1,4 +1,4 @@
-#include "platform/host/inspector.hpp"
+#include "platform/host/presentation_json.hpp"
 
 #include <algorithm>
 #include <cmath>
