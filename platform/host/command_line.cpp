@@ -12,8 +12,8 @@
 #include "platform/host/defaults_tool.hpp"
 #include "platform/host/errors.hpp"
 #include "platform/host/gallery.hpp"
-#include "platform/host/presentation_json.hpp"
 #include "platform/host/json_output.hpp"
+#include "platform/host/presentation_json.hpp"
 #include "platform/host/surface.hpp"
 
 namespace host {
