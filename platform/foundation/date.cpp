@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/foundation/civil_date.hpp"
+
 namespace foundation {
 namespace {
 
@@ -15,48 +17,12 @@ constexpr std::int64_t kReferenceDateSince1970 = 978307200;
 // 9e15 s keeps the millisecond count (9e18) inside a signed 64-bit integer.
 constexpr double kLargestFormattableSeconds = 9e15;
 
-// Proleptic Gregorian calendar over 400-year eras (H. Hinnant's "chrono-compatible low-level date
-// algorithms"): exact for every int64 day count we can reach.
-constexpr std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
-  year -= month <= 2 ? 1 : 0;
-  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const auto yearOfEra = static_cast<unsigned>(year - era * 400);
-  const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-  const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
-}
+using civil::CivilDate;
+using civil::civilFromDays;
+using civil::daysFromCivil;
+using civil::daysInMonth;
 
-struct CivilDate {
-  std::int64_t year;
-  unsigned month;
-  unsigned day;
-};
-
-constexpr CivilDate civilFromDays(std::int64_t days) {
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
-  const unsigned yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const unsigned shiftedMonth = (5 * dayOfYear + 2) / 153;
-  const unsigned day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
-  const unsigned month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
-  const std::int64_t year = static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
-  return {year, month, day};
-}
-
-static_assert(daysFromCivil(1970, 1, 1) == 0);
 static_assert(daysFromCivil(2001, 1, 1) * kSecondsPerDay == kReferenceDateSince1970);
-
-constexpr bool isLeapYear(std::int64_t year) {
-  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
-
-constexpr unsigned daysInMonth(std::int64_t year, unsigned month) {
-  constexpr std::array<unsigned, 12> days = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
-}
 
 // Reads a fixed number of ASCII digits; the parsers of <charconv> would also take a sign.
 class Scanner {
