@@ -6,26 +6,6 @@
 
 #include "platform/text/pango_text_measurer.hpp"
 
-// Pango sorts fonts on a GLib worker thread, and GLib's mutexes are futexes that ThreadSanitizer
-// cannot see, so it reports races between the uninstrumented libraries and their own workers. Races
-// with a frame in these libraries are set aside; the measurer's own locking (cache, engine pool,
-// counters) runs in our frames only and stays checked.
-extern "C" const char* __tsan_default_suppressions() {
-  return "race:libglib-2.0.so\n"
-         "race:libgobject-2.0.so\n"
-         "race:libpango-1.0.so\n"
-         "race:libpangoft2-1.0.so\n"
-         "race:libpangocairo-1.0.so\n"
-         "race:libfontconfig.so\n"
-         "race:libharfbuzz.so\n"
-         "race:libfreetype.so\n"
-         "race:libcairo.so\n"
-         "race:libpixman-1.so\n"
-         "called_from_lib:libglib-2.0.so\n"
-         "called_from_lib:libpangoft2-1.0.so\n"
-         "called_from_lib:libfontconfig.so\n";
-}
-
 namespace text {
 namespace {
 
