@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bare_read.hpp"
 #include "home/data/load_entry.hpp"
 #include "platform/foundation/property_list_writer.hpp"
 #include "platform/foundation/user_defaults.hpp"
@@ -88,13 +89,7 @@ void BM_BareFileRead(benchmark::State& state) {
   const std::string path = stores().storePath(state.range(0)).string();
   state.SetLabel(label(state.range(0)));
   for (auto _ : state) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat status {};
-    ::fstat(fd, &status);
-    std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
-    benchmark::DoNotOptimize(::read(fd, bytes.data(), bytes.size()));
-    ::close(fd);
-    benchmark::DoNotOptimize(bytes.data());
+    bareFileRead(path);
   }
 }
 

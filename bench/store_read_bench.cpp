@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bare_read.hpp"
 #include "platform/foundation/property_list_writer.hpp"
 #include "platform/foundation/user_defaults.hpp"
 
@@ -138,13 +139,7 @@ void BM_BareFileRead(benchmark::State& state) {
   const std::string path = stores().storePath(suite).string();
   state.SetLabel(suite + ", " + std::to_string(fs::file_size(path)) + " bytes");
   for (auto _ : state) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat status {};
-    ::fstat(fd, &status);
-    std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
-    benchmark::DoNotOptimize(::read(fd, bytes.data(), bytes.size()));
-    ::close(fd);
-    benchmark::DoNotOptimize(bytes.data());
+    bareFileRead(path);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "bench/bare_read.hpp"
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/user_defaults.hpp"
 #include "platform/host/json_output.hpp"
@@ -46,13 +47,7 @@ void BM_BareStoreRead(benchmark::State& state) {
       (kScenario / "group.toval/Library/Preferences/group.toval.plist").string();
   state.SetLabel(std::to_string(fs::file_size(path)) + " bytes");
   for (auto _ : state) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat status {};
-    ::fstat(fd, &status);
-    std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
-    benchmark::DoNotOptimize(::read(fd, bytes.data(), bytes.size()));
-    ::close(fd);
-    benchmark::DoNotOptimize(bytes.data());
+    bareFileRead(path);
   }
 }
 BENCHMARK(BM_BareStoreRead);
