@@ -93,8 +93,7 @@ class View {
   View foregroundStyle(ShapeStyle style) const;
 
   // environment(_:_:): writes one environment value for the subtree.
-  template <class T, class U>
-    requires std::convertible_to<U, T>
+  template <class T, std::convertible_to<T> U>
   View environment(T EnvironmentValues::*key, U value) const;
 
   // Accessibility.
@@ -133,7 +132,7 @@ class Text : public View {
   using Content = std::variant<LocalizedStringKey, Verbatim, Timer>;
 
   // Text(_:tableName:bundle:comment:) with no table name, bundle or comment.
-  Text(LocalizedStringKey key);  // NOLINT(google-explicit-constructor)
+  Text(LocalizedStringKey key);                             // NOLINT(google-explicit-constructor)
   Text(const char* key) : Text(LocalizedStringKey(key)) {}  // NOLINT(google-explicit-constructor)
   // Text(verbatim:)
   static Text verbatim(std::string string);
@@ -318,8 +317,7 @@ View::View(T record)
           ViewNode{RecordNode{detail::typeNameOf<T>(),
                               [record = std::move(record)] { return View(record.body()); }}})) {}
 
-template <class T, class U>
-  requires std::convertible_to<U, T>
+template <class T, std::convertible_to<T> U>
 View View::environment(T EnvironmentValues::*key, U value) const {
   return View(std::make_shared<const ViewNode>(ViewNode{ModifiedNode{
       *this, EnvironmentModifier{"environment",
