@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/cairo_receiver.hpp"
-#include "platform/render/encode.hpp"
-#include "platform/render/png_writer.hpp"
+#include "platform/render/cairo/cairo_receiver.hpp"
+#include "platform/render/cairo/encode.hpp"
+#include "platform/render/cairo/png_writer.hpp"
 
 namespace {
 

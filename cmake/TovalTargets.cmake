@@ -22,12 +22,13 @@ function(toval_library name)
   target_link_libraries(toval_${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# toval_test(<name> SOURCES ... DEPS ...): a GoogleTest program registered with CTest.
+# toval_test(<name> SOURCES ... DEPS ...): a GoogleTest program registered with CTest. Test programs
+# link the engines in (ICU, Pango, Cairo) rather than loading them as the executable does.
 function(toval_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   toval_apply_settings(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} toval::linked_engines GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE TOVAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
 endfunction()
@@ -68,7 +69,7 @@ function(toval_concurrency_test name)
   add_executable(${name} ${ARG_SOURCES}
     ${PROJECT_SOURCE_DIR}/tests/support/library_race_suppressions.cpp)
   toval_apply_settings(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} toval::linked_engines GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE TOVAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300 LABELS concurrency)
   add_dependencies(concurrency_tests ${name})

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/host/atomic_file.hpp"
-#include "platform/render/png_writer.hpp"
+#include "platform/render/cairo/png_writer.hpp"
 #include "platform/text/font_faces.hpp"
 
 int main(int argc, char** argv) {

@@ -36,7 +36,7 @@ flags=(-O2 -std=c++20 -I"$root")
 c++ "${flags[@]}" "$root/bench/process/empty.cpp" -o "$work/empty"
 # shellcheck disable=SC2046
 c++ "${flags[@]}" "$root/bench/process/fonts_and_blank_png.cpp" \
-  "$root/platform/text/font_faces.cpp" "$root/platform/render/png_writer.cpp" \
+  "$root/platform/text/font_faces.cpp" "$root/platform/render/cairo/png_writer.cpp" \
   "$root/platform/host/atomic_file.cpp" -o "$work/fonts_and_blank_png" \
   $(pkg-config --cflags --libs pangocairo pangoft2 fontconfig cairo libpng zlib)
 

@@ -1,13 +1,13 @@
 #include "platform/host/surface.hpp"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/foundation/clock.hpp"
 #include "platform/host/errors.hpp"
 #include "platform/layout/layout.hpp"
-#include "platform/render/encode.hpp"
+#include "platform/render/drawing_engine.hpp"
 #include "platform/render/laid_out_drawing.hpp"
-#include "platform/text/pango_text_measurer.hpp"
 #include "platform/ui/accessibility.hpp"
 #include "platform/ui/resolved_view.hpp"
 
@@ -35,7 +35,7 @@ constexpr double kRestingIslandWidth = 126;  // the camera housing the expanded 
 constexpr double kRestingIslandHeight = 37.33;
 
 text::TextMeasurer& measurer() {
-  return text::PangoTextMeasurer::shared();
+  return render::drawingEngine().textMeasurer();
 }
 
 void append(render::DisplayList& to, const render::DisplayList& from) {
@@ -320,8 +320,9 @@ ImageFormat imageFormatOf(const std::string& path) {
 }
 
 std::string encode(const Surface& surface, ImageFormat format) {
-  return format == ImageFormat::png ? render::encodePng(surface.drawing, surface.size, deviceScale)
-                                    : render::encodeSvg(surface.drawing, surface.size);
+  render::DrawingEngine& engine = render::drawingEngine();
+  return format == ImageFormat::png ? engine.encodePng(surface.drawing, surface.size, deviceScale)
+                                    : engine.encodeSvg(surface.drawing, surface.size);
 }
 
 }  // namespace host

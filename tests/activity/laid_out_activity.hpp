@@ -15,7 +15,7 @@
 #include "platform/foundation/geometry.hpp"
 #include "platform/foundation/keyed_record.hpp"
 #include "platform/layout/layout.hpp"
-#include "platform/text/pango_text_measurer.hpp"
+#include "platform/text/pango/pango_text_measurer.hpp"
 #include "platform/ui/resolved_view.hpp"
 #include "platform/widgetkit/widget_configuration.hpp"
 

@@ -51,7 +51,13 @@ class CommandLineTest : public testing::Test {
   void TearDown() override { fs::remove_all(scratch_); }
 
   Outcome run(const std::vector<std::string>& arguments, const std::string& input = "") const {
-    std::string command = quoted(TOVAL_WIDGETS_EXE);
+    return runProgram(TOVAL_WIDGETS_EXE, arguments, input);
+  }
+
+  // `environment` is prefixed as NAME=VALUE words, as sh takes them.
+  Outcome runProgram(const fs::path& program, const std::vector<std::string>& arguments,
+                     const std::string& input = "", const std::string& environment = "") const {
+    std::string command = environment + (environment.empty() ? "" : " ") + quoted(program);
     for (const auto& argument : arguments) command += " " + quoted(argument);
     const fs::path in = scratch_ / "stdin", out = scratch_ / "stdout", err = scratch_ / "stderr";
     std::ofstream(in, std::ios::binary) << input;
@@ -193,6 +199,70 @@ TEST_F(CommandLineTest, ActivityDrawsEveryPresentation) {
                 .status,
             0);
   EXPECT_TRUE(fs::exists(fromRecord));
+}
+
+// The dynamic loader's own account of every file it maps (LD_DEBUG=files) shows which engines a
+// request brought in.
+TEST_F(CommandLineTest, EachRequestLoadsOnlyTheEnginesItUses) {
+  const std::string checkIn = "2026-12-18T05:30:00Z";
+  struct Case {
+    const char* label;
+    std::vector<std::string> arguments;
+    bool drawing, internationalization;
+  };
+  const Case cases[] = {
+      {"widgets", {"widgets"}, false, false},
+      {"timeline", {"timeline"}, false, false},
+      {"snapshot", {"snapshot", "--preview"}, false, false},
+      {"placeholder", {"placeholder"}, false, false},
+      {"defaults", {"defaults", "read", "group.toval"}, false, false},
+      {"home render",
+       {"render", "--family", "medium", "--out", (scratch_ / "w.png").string()},
+       true,
+       false},
+      {"home inspect", {"inspect", "widget", "--family", "small"}, true, false},
+      {"lock screen",
+       {"activity", "--check-in", checkIn, "--presentation", "lock-screen", "--out",
+        (scratch_ / "a.png").string()},
+       true,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Outcome result =
+        runProgram(TOVAL_WIDGETS_EXE, plus(world("at-work"), c.arguments), "", "LD_DEBUG=files");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto mapped = [&](const std::string& file) {
+      return result.err.find(file) != std::string::npos;
+    };
+    EXPECT_EQ(mapped("toval-widgets/drawing.so"), c.drawing);
+    EXPECT_EQ(mapped("libpango"), c.drawing);
+    EXPECT_EQ(mapped("libcairo"), c.drawing);
+    EXPECT_EQ(mapped("toval-widgets/internationalization.so"), c.internationalization);
+    EXPECT_EQ(mapped("libicu"), c.internationalization);
+  }
+}
+
+TEST_F(CommandLineTest, WithoutItsModulesTheExecutableStillAnswersDataRequests) {
+  // A copy of the executable with no lib folder beside it.
+  const fs::path bin = scratch_ / "bin";
+  fs::create_directories(bin);
+  const fs::path alone = bin / "toval-widgets";
+  fs::copy_file(TOVAL_WIDGETS_EXE, alone);
+
+  const Outcome timeline = runProgram(alone, plus(world("at-work"), {"timeline"}));
+  EXPECT_EQ(timeline.status, 0) << timeline.err;
+  EXPECT_EQ(json::parse(timeline.out)["entries"].size(), 1u);
+
+  const fs::path out = scratch_ / "never.png";
+  const Outcome render =
+      runProgram(alone, plus(world("at-work"), {"render", "--family", "small", "--out", out}));
+  EXPECT_EQ(render.status, 1);
+  EXPECT_EQ(render.err, "toval-widgets: error: cannot load the drawing module " +
+                            (scratch_ / "lib" / "toval-widgets" / "drawing.so").string() + ": " +
+                            (scratch_ / "lib" / "toval-widgets" / "drawing.so").string() +
+                            ": cannot open shared object file: No such file or directory\n");
+  EXPECT_FALSE(fs::exists(out));
 }
 
 TEST_F(CommandLineTest, FailuresExitWithTheirStatusAndOneLineNamingTheFault) {

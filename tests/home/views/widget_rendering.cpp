@@ -5,7 +5,7 @@
 
 #include "home/views/toval_widget_container.hpp"
 #include "platform/layout/layout.hpp"
-#include "platform/text/pango_text_measurer.hpp"
+#include "platform/text/pango/pango_text_measurer.hpp"
 
 namespace toval::views_test {
 

@@ -1,4 +1,4 @@
-#include "platform/render/encode.hpp"
+#include "platform/render/cairo/encode.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "platform/layout/layout.hpp"
 #include "platform/render/recording_receiver.hpp"
-#include "platform/text/pango_text_measurer.hpp"
+#include "platform/text/pango/pango_text_measurer.hpp"
 #include "platform/ui/resolved_view.hpp"
 #include "platform/ui/view.hpp"
 

@@ -1,4 +1,4 @@
-#include "platform/render/png_writer.hpp"
+#include "platform/render/cairo/png_writer.hpp"
 
 #include <gtest/gtest.h>
 

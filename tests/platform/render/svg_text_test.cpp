@@ -1,4 +1,4 @@
-#include "platform/render/svg_text.hpp"
+#include "platform/render/cairo/svg_text.hpp"
 
 #include <gtest/gtest.h>
 

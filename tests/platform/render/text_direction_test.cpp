@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "decoded_png.hpp"
-#include "platform/render/encode.hpp"
+#include "platform/render/cairo/encode.hpp"
 
 namespace render {
 namespace {

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/text/pango_text_measurer.hpp"
+#include "platform/text/pango/pango_text_measurer.hpp"
 
 namespace text {
 namespace {

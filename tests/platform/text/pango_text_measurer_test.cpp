@@ -1,4 +1,4 @@
-#include "platform/text/pango_text_measurer.hpp"
+#include "platform/text/pango/pango_text_measurer.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/render/encode.hpp"
+#include "platform/render/cairo/encode.hpp"
 
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -7,9 +7,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/render/cairo_receiver.hpp"
-#include "platform/render/png_writer.hpp"
-#include "platform/render/svg_text.hpp"
+#include "platform/render/cairo/cairo_receiver.hpp"
+#include "platform/render/cairo/png_writer.hpp"
+#include "platform/render/cairo/svg_text.hpp"
 
 namespace render {
 

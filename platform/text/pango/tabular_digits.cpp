@@ -1,4 +1,4 @@
-#include "platform/text/tabular_digits.hpp"
+#include "platform/text/pango/tabular_digits.hpp"
 
 #include <pango/pangocairo.h>
 

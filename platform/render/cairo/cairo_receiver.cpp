@@ -1,4 +1,4 @@
-#include "platform/render/cairo_receiver.hpp"
+#include "platform/render/cairo/cairo_receiver.hpp"
 
 #include <cairo.h>
 

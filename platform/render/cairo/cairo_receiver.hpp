@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/render/display_list.hpp"
-#include "platform/text/pango_text_measurer.hpp"
+#include "platform/text/pango/pango_text_measurer.hpp"
 
 typedef struct _cairo cairo_t;
 

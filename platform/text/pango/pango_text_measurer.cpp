@@ -1,4 +1,4 @@
-#include "platform/text/pango_text_measurer.hpp"
+#include "platform/text/pango/pango_text_measurer.hpp"
 
 #include <fontconfig/fontconfig.h>
 #include <fribidi.h>
@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/text/measurement_cache.hpp"
-#include "platform/text/tabular_digits.hpp"
+#include "platform/text/pango/tabular_digits.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace text {

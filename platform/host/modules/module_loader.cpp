@@ -1,0 +1,40 @@
+#include "platform/host/modules/module_loader.hpp"
+
+#include <dlfcn.h>
+
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/host/modules/module_interface.hpp"
+
+namespace host {
+
+std::filesystem::path modulesDirectory() {
+  std::error_code error;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) {
+    throw std::runtime_error("cannot find the running executable to load its modules: " +
+                             error.message());
+  }
+  return executable.parent_path().parent_path() / "lib" / "toval-widgets";
+}
+
+void* loadModuleEngine(const std::string& name, const char* entry) {
+  const std::filesystem::path file = modulesDirectory() / (name + ".so");
+  const auto failure = [&](const std::string& why) {
+    return std::runtime_error("cannot load the " + name + " module " + file.string() + ": " + why);
+  };
+  // Bound now, so a module that does not fit its libraries fails here rather than mid-request.
+  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* why = dlerror();
+    throw failure(why != nullptr ? why : "unknown error");
+  }
+  const auto moduleEntry = reinterpret_cast<ModuleEntry>(dlsym(handle, entry));
+  if (moduleEntry == nullptr) throw failure(std::string("it has no entry ") + entry);
+  void* engine = moduleEntry(moduleInterfaceVersion);
+  if (engine == nullptr) throw failure("it was built with another interface version");
+  return engine;
+}
+
+}  // namespace host

@@ -1,0 +1,35 @@
+#pragma once
+
+// What the host needs the text engine and the painter for: measuring text with the standard faces,
+// and a display list written out as PNG or SVG. Pango, Cairo and their libraries are large to load,
+// so the executable carries them in a module of its own that is loaded the first time a run draws;
+// other programs link them in.
+
+#include <string>
+
+#include "platform/foundation/geometry.hpp"
+#include "platform/render/display_list.hpp"
+#include "platform/text/text_measurer.hpp"
+
+namespace render {
+
+class DrawingEngine {
+ public:
+  virtual ~DrawingEngine() = default;
+
+  // The standard faces, loaded once for the process. Throws text::FontError while they are missing.
+  virtual text::TextMeasurer& textMeasurer() = 0;
+
+  // round(points * scale) pixels on each side. Throws std::invalid_argument for a size or scale
+  // that gives no pixel (or more than 32767 on a side), std::runtime_error when drawing fails.
+  virtual std::string encodePng(const DisplayList& list, foundation::Size pointSize,
+                                double scale) = 0;
+  // The same drawing in points, its texts also as invisible, selectable <text>.
+  virtual std::string encodeSvg(const DisplayList& list, foundation::Size pointSize) = 0;
+};
+
+// The process's engine: linked in, or loaded from its module on first use. Throws
+// std::runtime_error naming the module when it cannot be loaded.
+DrawingEngine& drawingEngine();
+
+}  // namespace render
