@@ -8,27 +8,14 @@
 #include <string>
 
 #include "platform/foundation/date.hpp"
+#include "platform/foundation/date_style.hpp"
 #include "platform/foundation/locale.hpp"
 
 namespace foundation {
 
-enum class DateStyle {
-  omitted,
-  numeric,      // en_US "1/2/2024"
-  abbreviated,  // "Jan 2, 2024"
-  long_,        // "January 2, 2024"
-  complete,     // "Tuesday, January 2, 2024"
-};
-
-enum class TimeStyle {
-  omitted,
-  shortened,  // the locale's short time of day: "9:30 AM", "٩:٣٠ ص", "21:30"
-  standard,   // with seconds
-  complete,   // with seconds and the zone
-};
-
-// Both styles omitted give an empty text. Throws std::runtime_error should ICU fail to build a
-// formatter for a locale it accepted.
+// Both styles omitted give an empty text, without loading ICU. Throws std::invalid_argument for a
+// zone the system knows but ICU's data does not (a zone newer than ICU's), std::runtime_error
+// should ICU fail to build a formatter or the executable fail to load it.
 std::string formatted(Date date, DateStyle dateStyle, TimeStyle timeStyle, const Locale& locale,
                       const TimeZone& zone);
 // In the host's current locale and zone.

@@ -1,102 +1,257 @@
 #include "platform/foundation/locale.hpp"
 
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
-#include <unicode/uloc.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "platform/foundation/internationalization_engine.hpp"
 
 namespace foundation {
 namespace {
 
-std::string inQuotes(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+// ICU keeps ids shorter than its ULOC_FULLNAME_CAPACITY of 157 bytes.
+constexpr std::size_t kMaximumIdentifierLength = 156;
+
+bool isLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool isAlphanumeric(char c) {
+  return isLetter(c) || isDigit(c);
+}
+bool isSeparator(char c) {
+  return c == '_' || c == '-';
 }
 
-bool isIdentifierCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '-' || c == '@' || c == '=' || c == ';';
+bool allOf(std::string_view text, bool (*predicate)(char)) {
+  return std::all_of(text.begin(), text.end(), predicate);
 }
 
-// ICU takes nearly any text as a locale id and makes up a language of it ("en US" has language
-// "en us"), so well-formedness is checked by asking ICU for the strict BCP 47 form, and the
-// language by asking for its English name: ICU answers an unknown code with the code itself.
-std::optional<std::string> validationProblem(std::string_view identifier, icu::Locale& parsed) {
-  if (identifier.empty()) return "an empty locale identifier names no language";
-  if (identifier.size() >= ULOC_FULLNAME_CAPACITY ||
-      !std::all_of(identifier.begin(), identifier.end(), isIdentifierCharacter)) {
-    return inQuotes(identifier) + " is not a well-formed locale identifier";
-  }
-  const std::string text(identifier);
-  UErrorCode status = U_ZERO_ERROR;
-  if (text.find('-') != std::string::npos && text.find('@') == std::string::npos) {
-    parsed = icu::Locale::forLanguageTag(text, status);
-  } else {
-    parsed = icu::Locale(text.c_str());
-    std::array<char, 4 * ULOC_FULLNAME_CAPACITY> tag{};
-    uloc_toLanguageTag(parsed.getName(), tag.data(), static_cast<int32_t>(tag.size()), true,
-                       &status);
-  }
-  if (U_FAILURE(status) || parsed.isBogus()) {
-    return inQuotes(identifier) + " is not a well-formed locale identifier";
-  }
-  const std::string language = parsed.getLanguage();
-  icu::UnicodeString displayName;
-  parsed.getDisplayLanguage(icu::Locale::getEnglish(), displayName);
-  std::string englishName;
-  displayName.toUTF8String(englishName);
-  if (language.empty() || englishName == language) {
-    return "locale " + inQuotes(identifier) + " names no language ICU knows";
-  }
-  return std::nullopt;
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+std::string lowercased(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), lower);
+  return out;
+}
+std::string uppercased(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), upper);
+  return out;
+}
+
+// The subtag grammar ICU ids and BCP 47 tags share: language, script, region, variants.
+bool isLanguage(std::string_view subtag) {
+  return ((subtag.size() >= 2 && subtag.size() <= 3) ||
+          (subtag.size() >= 5 && subtag.size() <= 8)) &&
+         allOf(subtag, isLetter);
+}
+bool isScript(std::string_view subtag) {
+  return subtag.size() == 4 && allOf(subtag, isLetter);
+}
+bool isRegion(std::string_view subtag) {
+  return (subtag.size() == 2 && allOf(subtag, isLetter)) ||
+         (subtag.size() == 3 && allOf(subtag, isDigit));
+}
+bool isVariant(std::string_view subtag) {
+  return ((subtag.size() >= 5 && subtag.size() <= 8) ||
+          (subtag.size() == 4 && isDigit(subtag[0]))) &&
+         allOf(subtag, isAlphanumeric);
+}
+
+struct Subtag {
+  std::string_view text;
+  char separator;  // before it; '\0' for the first
+};
+
+std::vector<Subtag> subtagsOf(std::string_view base) {
+  std::vector<Subtag> subtags;
+  char separator = '\0';
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= base.size(); ++i) {
+    if (i == base.size() || isSeparator(base[i])) {
+      subtags.push_back({base.substr(start, i - start), separator});
+      if (i < base.size()) separator = base[i];
+      start = i + 1;
+    }
+  }
+  return subtags;
+}
+
+struct ParsedLocale {
+  std::string identifier;
+  std::string language;
+};
+
+// "zh-hant-tw" -> "zh_Hant_TW", "de-1996" -> "de__1996": ICU writes an empty region before a
+// variant, so that form is read too.
+std::optional<ParsedLocale> parseBase(const std::vector<Subtag>& subtags) {
+  if (!isLanguage(subtags[0].text)) return std::nullopt;
+  ParsedLocale parsed{lowercased(subtags[0].text), lowercased(subtags[0].text)};
+  // ICU reads "und" as its root locale, which has no language.
+  if (parsed.language == "und") return std::nullopt;
+  std::size_t i = 1;
+  if (i < subtags.size() && isScript(subtags[i].text)) {
+    parsed.identifier += '_';
+    parsed.identifier += upper(subtags[i].text[0]);
+    parsed.identifier += lowercased(subtags[i].text.substr(1));
+    ++i;
+  }
+  bool hasRegion = false;
+  bool emptyRegion = false;
+  if (i < subtags.size() && isRegion(subtags[i].text)) {
+    parsed.identifier += '_' + uppercased(subtags[i].text);
+    hasRegion = true;
+    ++i;
+  } else if (i + 1 < subtags.size() && subtags[i].text.empty() && subtags[i].separator == '_' &&
+             subtags[i + 1].separator == '_') {
+    emptyRegion = true;
+    ++i;
+  }
+  std::vector<std::string> variants;
+  for (; i < subtags.size(); ++i) {
+    if (!isVariant(subtags[i].text)) return std::nullopt;
+    std::string variant = uppercased(subtags[i].text);
+    if (std::find(variants.begin(), variants.end(), variant) != variants.end()) return std::nullopt;
+    variants.push_back(std::move(variant));
+  }
+  if (emptyRegion && variants.empty()) return std::nullopt;
+  // In order, as ICU puts a tag's variants ("sl-rozaj-biske" -> "sl__BISKE_ROZAJ").
+  std::sort(variants.begin(), variants.end());
+  for (std::size_t v = 0; v < variants.size(); ++v) {
+    parsed.identifier += v == 0 && !hasRegion ? "__" : "_";
+    parsed.identifier += variants[v];
+  }
+  return parsed;
+}
+
+bool isKeywordValueCharacter(char c) {
+  return isAlphanumeric(c) || isSeparator(c);
+}
+
+// "numbers=latn;calendar=islamic" -> "@calendar=islamic;numbers=latn": keys lowercased and in
+// order, values kept, as ICU writes them.
+std::optional<std::string> parseKeywords(std::string_view text) {
+  std::vector<std::pair<std::string, std::string_view>> keywords;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find(';', start), text.size());
+    const std::string_view keyword = text.substr(start, end - start);
+    const std::size_t equals = keyword.find('=');
+    if (equals == std::string_view::npos) return std::nullopt;
+    const std::string_view key = keyword.substr(0, equals);
+    const std::string_view value = keyword.substr(equals + 1);
+    if (key.empty() || value.empty() || !allOf(key, isAlphanumeric) ||
+        !allOf(value, isKeywordValueCharacter)) {
+      return std::nullopt;
+    }
+    keywords.emplace_back(lowercased(key), value);
+    start = end + 1;
+  }
+  std::sort(keywords.begin(), keywords.end());
+  const auto sameKey = [](const auto& a, const auto& b) { return a.first == b.first; };
+  if (std::adjacent_find(keywords.begin(), keywords.end(), sameKey) != keywords.end()) {
+    return std::nullopt;
+  }
+  std::string out;
+  for (const auto& [key, value] : keywords) {
+    out += out.empty() ? '@' : ';';
+    out += key;
+    out += '=';
+    out += value;
+  }
+  return out;
+}
+
+enum class Reading { parsed, malformed, languageTag };
+
+Reading readIdentifier(std::string_view identifier, ParsedLocale& parsed) {
+  if (identifier.empty() || identifier.size() > kMaximumIdentifierLength) {
+    return Reading::malformed;
+  }
+  const std::size_t at = identifier.find('@');
+  const std::string_view base = identifier.substr(0, at);
+  if (!std::all_of(base.begin(), base.end(),
+                   [](char c) { return isAlphanumeric(c) || isSeparator(c); })) {
+    return Reading::malformed;
+  }
+  const std::vector<Subtag> subtags = subtagsOf(base);
+  // A one-letter subtag opens a BCP 47 extension ("-u-nu-latn") or private use ("-x-..."), whose
+  // mapping to ICU keywords is ICU's own.
+  if (at == std::string_view::npos &&
+      std::any_of(subtags.begin(), subtags.end(),
+                  [](const Subtag& s) { return s.text.size() == 1; })) {
+    return Reading::languageTag;
+  }
+  auto parsedBase = parseBase(subtags);
+  if (!parsedBase) return Reading::malformed;
+  if (at != std::string_view::npos) {
+    const auto keywords = parseKeywords(identifier.substr(at + 1));
+    if (!keywords) return Reading::malformed;
+    parsedBase->identifier += *keywords;
+  }
+  parsed = std::move(*parsedBase);
+  return Reading::parsed;
+}
+
+[[noreturn]] void throwMalformed(std::string_view identifier) {
+  throw std::invalid_argument("\"" + std::string(identifier) +
+                              "\" is not a well-formed locale identifier");
+}
+
+std::mutex currentMutex;
+std::optional<Locale> currentLocale;
 
 Locale localeFromEnvironment() {
-  // ICU resolves LC_ALL, LC_MESSAGES and LANG; "C" becomes en_US_POSIX, and an empty
-  // environment the root locale, which has no language: take en_US_POSIX there as well.
+  // ICU takes "C" for en_US_POSIX, and an empty environment for its root locale, which has no
+  // language: en_US_POSIX there as well.
   try {
-    return Locale::fromIdentifier(icu::Locale::getDefault().getName());
+    return Locale::fromIdentifier(internationalization().defaultLocaleIdentifier());
   } catch (const std::invalid_argument&) {
     return Locale::fromIdentifier("en_US_POSIX");
   }
 }
 
-TimeZone zoneFromEnvironment() {
-  const std::unique_ptr<icu::TimeZone> detected(icu::TimeZone::detectHostTimeZone());
-  icu::UnicodeString id;
-  detected->getID(id);
-  std::string text;
-  id.toUTF8String(text);
-  try {
-    return TimeZone::fromIdentifier(text);
-  } catch (const std::invalid_argument&) {
-    return TimeZone::fromIdentifier("UTC");
-  }
-}
-
-std::mutex currentMutex;
-std::optional<Locale> currentLocale;
-std::optional<TimeZone> currentZone;
-
 }  // namespace
 
 Locale Locale::fromIdentifier(std::string_view identifier) {
-  icu::Locale parsed;
-  if (const auto problem = validationProblem(identifier, parsed)) {
-    throw std::invalid_argument(*problem);
+  ParsedLocale parsed;
+  switch (readIdentifier(identifier, parsed)) {
+    case Reading::parsed:
+      break;
+    case Reading::malformed:
+      throwMalformed(identifier);
+    case Reading::languageTag: {
+      const auto converted = internationalization().localeIdentifierForLanguageTag(identifier);
+      // ICU's form of a tag has its extensions after '@', so it is never read as a tag again.
+      if (!converted || readIdentifier(*converted, parsed) != Reading::parsed) {
+        throwMalformed(identifier);
+      }
+      break;
+    }
   }
-  return Locale(parsed.getName(), parsed.getLanguage());
+  return Locale(std::move(parsed.identifier), std::move(parsed.language));
 }
 
 Locale Locale::current() {
+  {
+    const std::lock_guard lock(currentMutex);
+    if (currentLocale) return *currentLocale;
+  }
+  // Read outside the lock: the executable may be loading ICU's module meanwhile.
+  Locale fromEnvironment = localeFromEnvironment();
   const std::lock_guard lock(currentMutex);
-  if (!currentLocale) currentLocale = localeFromEnvironment();
+  if (!currentLocale) currentLocale = std::move(fromEnvironment);
   return *currentLocale;
 }
 
@@ -110,33 +265,6 @@ CharacterDirection Locale::characterDirection(std::string_view languageCode) {
   return std::find(rightToLeft.begin(), rightToLeft.end(), languageCode) != rightToLeft.end()
              ? CharacterDirection::rightToLeft
              : CharacterDirection::leftToRight;
-}
-
-TimeZone TimeZone::fromIdentifier(std::string_view identifier) {
-  icu::UnicodeString unknown;
-  icu::TimeZone::getUnknown().getID(unknown);
-  const icu::UnicodeString requested = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(identifier.data(), static_cast<int32_t>(identifier.size())));
-  const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(requested));
-  icu::UnicodeString resolved;
-  zone->getID(resolved);
-  if (identifier.empty() || requested == unknown || resolved == unknown) {
-    throw std::invalid_argument("unknown time zone " + inQuotes(identifier));
-  }
-  std::string text;
-  resolved.toUTF8String(text);
-  return TimeZone(std::move(text));
-}
-
-TimeZone TimeZone::current() {
-  const std::lock_guard lock(currentMutex);
-  if (!currentZone) currentZone = zoneFromEnvironment();
-  return *currentZone;
-}
-
-void TimeZone::setCurrent(const TimeZone& zone) {
-  const std::lock_guard lock(currentMutex);
-  currentZone = zone;
 }
 
 }  // namespace foundation

@@ -2,7 +2,7 @@
 
 // The user's locale and time zone, as ICU identifies them ("ar", "en_US", "Asia/Riyadh"). The
 // host sets both for a run (`--locale`, `--time-zone`); until then they come from the process
-// environment as ICU resolves it. Both are plain values: the ICU objects stay in the .cpp files.
+// environment. Both are plain values, checked and put in ICU's form without loading ICU.
 
 #include <string>
 #include <string_view>
@@ -14,12 +14,15 @@ enum class CharacterDirection { leftToRight, rightToLeft };
 
 class Locale {
  public:
-  // An ICU locale id ("ar", "en_US", "ar_SA@numbers=latn") or a BCP 47 tag ("en-US"), kept in
-  // ICU's canonical form. Throws std::invalid_argument, with a message naming the identifier, when
-  // it is not well formed or names a language ICU does not know ("xx", "root", "").
+  // An ICU locale id ("ar", "en_US", "ar_SA@numbers=latn") or a BCP 47 tag ("en-US",
+  // "ar-SA-u-nu-latn"), kept in ICU's canonical form ("zh_Hant_TW", "de__1996"). Any well-formed
+  // language is taken, known to ICU or not, as the phone takes it; ICU formats an unknown one with
+  // its root data. Throws std::invalid_argument, with a message naming the identifier, when it is
+  // not well formed ("en US", "root", "").
   static Locale fromIdentifier(std::string_view identifier);
 
-  // The host's locale for this run. Safe from any thread.
+  // The host's locale for this run; until the host sets one, ICU's default locale of the
+  // environment (LC_ALL, LC_MESSAGES, LANG), or en_US_POSIX. Safe from any thread.
   static Locale current();
   static void setCurrent(const Locale& locale);
 
@@ -44,15 +47,20 @@ class Locale {
 
 class TimeZone {
  public:
-  // An IANA zone ("Asia/Riyadh", "UTC") or a custom offset ("GMT+03:00"), in ICU's form. Throws
-  // std::invalid_argument naming the identifier when ICU does not know the zone; ICU answers
-  // "Etc/Unknown" for those, so that name is refused too.
+  // A zone of the system's zone database under /usr/share/zoneinfo ("Asia/Riyadh", "UTC"; case
+  // matters) or a custom offset ("GMT+3", "UTC-05:30"), named as ICU names it ("GMT+03:00").
+  // Throws std::invalid_argument naming the identifier for anything else.
   static TimeZone fromIdentifier(std::string_view identifier);
 
-  // The host's zone for this run; without one, the zone of the environment (TZ, /etc/localtime),
-  // or UTC when ICU cannot tell it. Safe from any thread.
+  // The host's zone for this run; until the host sets one, fromEnvironment(). Safe from any
+  // thread.
   static TimeZone current();
   static void setCurrent(const TimeZone& zone);
+
+  // The zone the environment names: TZ ("Asia/Riyadh", ":Asia/Riyadh" or a path into a zoneinfo
+  // folder), else the zone /etc/localtime links to, else the first line of /etc/timezone, else
+  // UTC. A source that names no zone fromIdentifier takes is passed over.
+  static TimeZone fromEnvironment();
 
   const std::string& identifier() const { return identifier_; }
 

@@ -1,0 +1,157 @@
+#include "platform/foundation/icu/icu_engine.hpp"
+
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <stdexcept>
+#include <tuple>
+
+namespace foundation {
+namespace {
+
+// Skeletons rather than ICU's fixed short/medium styles: ICU's short date is "1/2/24" where the
+// phone's numeric date is "1/2/2024". "j" is the locale's preferred hour (h with a day period in
+// en_US and ar, H in fr).
+const char* skeleton(DateStyle style) {
+  switch (style) {
+    case DateStyle::omitted:
+      return "";
+    case DateStyle::numeric:
+      return "yMd";
+    case DateStyle::abbreviated:
+      return "yMMMd";
+    case DateStyle::long_:
+      return "yMMMMd";
+    case DateStyle::complete:
+      return "yMMMMEEEEd";
+  }
+  return "";
+}
+
+const char* skeleton(TimeStyle style) {
+  switch (style) {
+    case TimeStyle::omitted:
+      return "";
+    case TimeStyle::shortened:
+      return "jmm";
+    case TimeStyle::standard:
+      return "jmmss";
+    case TimeStyle::complete:
+      return "jmmssz";
+  }
+  return "";
+}
+
+using FormatterKey = std::tuple<std::string, std::string, DateStyle, TimeStyle>;
+
+// Threads sharing one ICU 72 date formatter race inside its number formatter (ThreadSanitizer
+// shows it), so each formatter serves one thread at a time.
+struct CachedFormatter {
+  std::mutex mutex;
+  std::unique_ptr<icu::DateFormat> format;
+};
+
+// Far more than a run uses (one locale and zone, a few styles); the bound only keeps a caller
+// cycling through zones from growing the cache without end.
+constexpr std::size_t kCacheCapacity = 64;
+
+// ICU answers a zone it does not know with a GMT zone named "Etc/Unknown". The system's zone
+// database may be newer than ICU's data, so a zone the foundation accepted can still be unknown
+// here.
+std::unique_ptr<icu::TimeZone> knownZone(const std::string& identifier) {
+  std::unique_ptr<icu::TimeZone> zone(
+      icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(identifier)));
+  icu::UnicodeString resolved;
+  zone->getID(resolved);
+  icu::UnicodeString unknown;
+  icu::TimeZone::getUnknown().getID(unknown);
+  if (resolved == unknown) {
+    throw std::invalid_argument("ICU knows no time zone \"" + identifier + "\"");
+  }
+  return zone;
+}
+
+class ICUEngine final : public InternationalizationEngine {
+ public:
+  std::string format(Date date, DateStyle dateStyle, TimeStyle timeStyle,
+                     const std::string& localeIdentifier,
+                     const std::string& zoneIdentifier) override {
+    const auto formatter =
+        formatterFor(FormatterKey{localeIdentifier, zoneIdentifier, dateStyle, timeStyle});
+    const UDate milliseconds = date.timeIntervalSince1970() * 1000.0;
+    icu::UnicodeString text;
+    {
+      const std::lock_guard lock(formatter->mutex);
+      formatter->format->format(milliseconds, text);
+    }
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+  }
+
+  std::uint64_t formattersBuilt() const override {
+    return formattersBuilt_.load(std::memory_order_relaxed);
+  }
+
+  std::string defaultLocaleIdentifier() override { return icu::Locale::getDefault().getName(); }
+
+  std::optional<std::string> localeIdentifierForLanguageTag(std::string_view tag) override {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale parsed = icu::Locale::forLanguageTag(
+        icu::StringPiece(tag.data(), static_cast<int32_t>(tag.size())), status);
+    if (U_FAILURE(status) || parsed.isBogus()) return std::nullopt;
+    return std::string(parsed.getName());
+  }
+
+ private:
+  std::shared_ptr<CachedFormatter> buildFormatter(const FormatterKey& key) {
+    const auto& [locale, zone, dateStyle, timeStyle] = key;
+    auto timeZone = knownZone(zone);
+    const icu::UnicodeString pattern =
+        icu::UnicodeString(skeleton(dateStyle)) + icu::UnicodeString(skeleton(timeStyle));
+    UErrorCode status = U_ZERO_ERROR;
+    auto formatter = std::make_shared<CachedFormatter>();
+    formatter->format.reset(
+        icu::DateFormat::createInstanceForSkeleton(pattern, icu::Locale(locale.c_str()), status));
+    if (U_FAILURE(status) || !formatter->format) {
+      throw std::runtime_error("ICU could not build a date formatter for locale \"" + locale +
+                               "\": " + u_errorName(status));
+    }
+    formatter->format->adoptTimeZone(timeZone.release());
+    formattersBuilt_.fetch_add(1, std::memory_order_relaxed);
+    return formatter;
+  }
+
+  std::shared_ptr<CachedFormatter> formatterFor(const FormatterKey& key) {
+    {
+      const std::shared_lock lock(cacheMutex_);
+      if (const auto found = cache_.find(key); found != cache_.end()) return found->second;
+    }
+    // Built outside the lock: other threads keep formatting meanwhile. Two threads that miss at
+    // once both build; the first to insert wins.
+    auto built = buildFormatter(key);
+    const std::unique_lock lock(cacheMutex_);
+    if (cache_.size() >= kCacheCapacity && cache_.find(key) == cache_.end()) cache_.clear();
+    return cache_.try_emplace(key, std::move(built)).first->second;
+  }
+
+  std::shared_mutex cacheMutex_;
+  std::map<FormatterKey, std::shared_ptr<CachedFormatter>> cache_;
+  std::atomic<std::uint64_t> formattersBuilt_{0};
+};
+
+}  // namespace
+
+InternationalizationEngine& icuEngine() {
+  static ICUEngine engine;
+  return engine;
+}
+
+}  // namespace foundation
