@@ -40,7 +40,9 @@ std::filesystem::path defaultContainersRoot() {
          "toval-widgets" / "containers";
 }
 
-HostWorld worldOf(const GlobalOptions& options) {
+// `showsText`: the command shows the extension's texts, so the world needs the locale's string
+// table (and, without --locale, the environment's locale, which loads ICU).
+HostWorld worldOf(const GlobalOptions& options, bool showsText) {
   HostWorld world;
   world.containersRoot = options.containers.empty() ? defaultContainersRoot()
                                                     : std::filesystem::path(options.containers);
@@ -93,7 +95,9 @@ HostWorld worldOf(const GlobalOptions& options) {
                      "accessibility1 to accessibility5)");
   }
   world.textSize = *textSize;
-  world.stringTable = ui::loadStringTable(stringsBundle(), world.locale.identifier());
+  if (showsText) {
+    world.stringTable = ui::loadStringTable(stringsBundle(), world.effectiveLocale().identifier());
+  }
   return world;
 }
 
@@ -311,7 +315,9 @@ int runCommandLine(const std::vector<std::string>& arguments,
   }
 
   try {
-    const HostWorld world = worldOf(global);
+    const bool answersData =
+        *placeholderCommand || *snapshotCommand || *timelineCommand || *defaultsCommand;
+    const HostWorld world = worldOf(global, !answersData);
     world.install();
 
     if (*widgetsCommand) {

@@ -12,13 +12,17 @@ void HostWorld::install() const {
     foundation::Clock::unfix();
   }
   foundation::UserDefaults::setContainersRoot(containersRoot);
-  foundation::Locale::setCurrent(locale);
+  if (locale) foundation::Locale::setCurrent(*locale);
   foundation::TimeZone::setCurrent(timeZone);
   foundation::ProcessInfo::setOperatingSystemVersion(systemVersion);
 }
 
+foundation::Locale HostWorld::effectiveLocale() const {
+  return locale ? *locale : foundation::Locale::current();
+}
+
 ui::LayoutDirection HostWorld::deviceLayoutDirection() const {
-  return locale.layoutDirection() == foundation::CharacterDirection::rightToLeft
+  return effectiveLocale().layoutDirection() == foundation::CharacterDirection::rightToLeft
              ? ui::LayoutDirection::rightToLeft
              : ui::LayoutDirection::leftToRight;
 }
@@ -29,7 +33,7 @@ ui::EnvironmentValues HostWorld::environment(ui::WidgetFamily family) const {
   values.layoutDirection = deviceLayoutDirection();
   values.widgetFamily = family;
   values.dynamicTypeSize = textSize;
-  values.locale = locale.identifier();
+  values.locale = effectiveLocale().identifier();
   values.timeZone = timeZone.identifier();
   values.stringTable = stringTable;
   values.now = foundation::Clock::now();

@@ -21,7 +21,9 @@ namespace host {
 struct HostWorld {
   std::filesystem::path containersRoot;
   std::optional<foundation::Date> fixedNow;
-  foundation::Locale locale = foundation::Locale::current();
+  // Without one, the environment's, as ICU reads it: resolved only when a presentation needs it,
+  // since that loads ICU.
+  std::optional<foundation::Locale> locale;
   foundation::TimeZone timeZone = foundation::TimeZone::current();
   const Device* device = &defaultDevice();
   foundation::OperatingSystemVersion systemVersion{17, 0, 0};
@@ -31,6 +33,9 @@ struct HostWorld {
 
   // Makes this world the process's: the clock, the containers root, the locale, zone and version.
   void install() const;
+
+  // The locale set, or the process's current one.
+  foundation::Locale effectiveLocale() const;
 
   // The environment a presentation is drawn in on this device.
   ui::EnvironmentValues environment(ui::WidgetFamily family) const;

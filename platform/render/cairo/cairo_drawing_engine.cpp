@@ -27,8 +27,4 @@ DrawingEngine& cairoDrawingEngine() {
   return engine;
 }
 
-DrawingEngine& drawingEngine() {
-  return cairoDrawingEngine();
-}
-
 }  // namespace render

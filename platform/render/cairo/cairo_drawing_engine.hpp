@@ -1,7 +1,7 @@
 #pragma once
 
-// The drawing engine over Pango and Cairo. Programs that link this library get it as
-// render::drawingEngine(); the executable's drawing module hands it out instead.
+// The drawing engine over Pango and Cairo: what render::drawingEngine() is in every program, linked
+// in or carried by the executable's drawing module.
 
 #include "platform/render/drawing_engine.hpp"
 
