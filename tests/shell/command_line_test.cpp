@@ -314,6 +314,27 @@ TEST_F(CommandLineTest, FailuresExitWithTheirStatusAndOneLineNamingTheFault) {
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_FALSE(fs::exists(out));
   }
+
+  // The world's options are checked by every command, the data requests too.
+  const std::vector<std::string> store = {"--containers",
+                                          (kExamples / "scenarios" / "at-work").string()};
+  for (const auto& [option, value] :
+       {std::pair{"--locale", "en US"}, {"--time-zone", "Mars/Base"}}) {
+    SCOPED_TRACE(option);
+    const Outcome result = run(plus(store, {option, value, "timeline"}));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find(std::string(option) + ": "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(value), std::string::npos) << result.err;
+  }
+  // A zone the system knows but ICU's data does not: ICU's module refuses it while formatting the
+  // check-in time, and its error reaches the executable's side as one line.
+  const Outcome newerZone =
+      run(plus(store, {"--time-zone", "America/Ciudad_Juarez", "activity", "--check-in", kNow,
+                       "--presentation", "lock-screen", "--out", out}));
+  EXPECT_EQ(newerZone.status, 1);
+  EXPECT_EQ(newerZone.err,
+            "toval-widgets: error: ICU knows no time zone \"America/Ciudad_Juarez\"\n");
+  EXPECT_FALSE(fs::exists(out));
 }
 
 TEST_F(CommandLineTest, AFailedWriteLeavesNoFileBehind) {

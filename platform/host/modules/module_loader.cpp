@@ -19,7 +19,7 @@ std::filesystem::path modulesDirectory() {
   return executable.parent_path().parent_path() / "lib" / "toval-widgets";
 }
 
-void* loadModuleEngine(const std::string& name, const char* entry) {
+const void* loadModuleTable(const std::string& name, const char* entry) {
   const std::filesystem::path file = modulesDirectory() / (name + ".so");
   const auto failure = [&](const std::string& why) {
     return std::runtime_error("cannot load the " + name + " module " + file.string() + ": " + why);
@@ -32,9 +32,9 @@ void* loadModuleEngine(const std::string& name, const char* entry) {
   }
   const auto moduleEntry = reinterpret_cast<ModuleEntry>(dlsym(handle, entry));
   if (moduleEntry == nullptr) throw failure(std::string("it has no entry ") + entry);
-  void* engine = moduleEntry(moduleInterfaceVersion);
-  if (engine == nullptr) throw failure("it was built with another interface version");
-  return engine;
+  const void* table = moduleEntry(moduleInterfaceVersion);
+  if (table == nullptr) throw failure("it was built with another interface version");
+  return table;
 }
 
 }  // namespace host

@@ -12,9 +12,9 @@ namespace host {
 // Where the modules of the running executable live.
 std::filesystem::path modulesDirectory();
 
-// Loads the module and returns the engine its entry hands out for this build's interface version.
+// Loads the module and returns the table its entry hands out for this build's interface version.
 // The module stays loaded for the life of the process. Throws std::runtime_error naming the module
 // file when it is missing, cannot be loaded, lacks the entry or comes from another build.
-void* loadModuleEngine(const std::string& name, const char* entry);
+const void* loadModuleTable(const std::string& name, const char* entry);
 
 }  // namespace host
