@@ -1,6 +1,7 @@
 #include "platform/host/command_line.hpp"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -208,6 +209,37 @@ void writeImage(const Surface& surface, const std::string& out) {
   writeFileAtomically(out, encode(surface, format));
 }
 
+// The command the arguments name, when it is one of `commands`: the first argument after the
+// global options and their values. Empty when there is none, when help is asked for or when an
+// option is one this scan does not know; the whole command line is then defined, so CLI11 answers
+// as it always does.
+std::string chosenCommand(const std::vector<std::string>& arguments,
+                          std::initializer_list<std::string_view> commands) {
+  constexpr std::string_view globalOptions[] = {"--containers", "--now", "--locale", "--time-zone",
+                                                "--device",     "--os",  "--scheme", "--text-size"};
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument.empty() || argument[0] != '-') {
+      for (const std::string_view command : commands) {
+        if (argument == command) return argument;
+      }
+      return {};
+    }
+    const std::string_view name = std::string_view(argument).substr(0, argument.find('='));
+    if (std::find(std::begin(globalOptions), std::end(globalOptions), name) ==
+        std::end(globalOptions)) {
+      return {};
+    }
+    if (name.size() == argument.size()) ++i;  // its value is the next argument
+  }
+  return {};
+}
+
+// Whether CLI11 parsed `command`, which is null when it was not defined for this run.
+bool ran(const CLI::App* command) {
+  return command != nullptr && command->parsed();
+}
+
 }  // namespace
 
 int runCommandLine(const std::vector<std::string>& arguments,
@@ -237,70 +269,91 @@ int runCommandLine(const std::vector<std::string>& arguments,
                  "The user's text size: xSmall ... xxxLarge, accessibility1 ... accessibility5")
       ->capture_default_str();
 
-  auto* widgetsCommand = app.add_subcommand("widgets", "The bundle's widgets, in order");
-  auto* placeholderCommand = app.add_subcommand("placeholder", "The provider's placeholder entry");
-  auto* snapshotCommand = app.add_subcommand("snapshot", "A snapshot entry");
+  // Defining every command costs a data request more than answering it, so only the one the
+  // arguments name is defined, unless none is clearly named.
+  const std::string named =
+      chosenCommand(arguments, {"widgets", "placeholder", "snapshot", "timeline", "render",
+                                "activity", "inspect", "gallery", "defaults"});
+  const auto define = [&](const char* name, const char* description) {
+    return named.empty() || named == name ? app.add_subcommand(name, description) : nullptr;
+  };
+
+  CLI::App* widgetsCommand = define("widgets", "The bundle's widgets, in order");
+  CLI::App* placeholderCommand = define("placeholder", "The provider's placeholder entry");
   bool preview = false;
-  snapshotCommand->add_flag("--preview", preview, "Ask as the widget gallery does");
-  auto* timelineCommand =
-      app.add_subcommand("timeline", "A timeline: its entries and reload policy");
+  CLI::App* snapshotCommand = define("snapshot", "A snapshot entry");
+  if (snapshotCommand) {
+    snapshotCommand->add_flag("--preview", preview, "Ask as the widget gallery does");
+  }
+  CLI::App* timelineCommand = define("timeline", "A timeline: its entries and reload policy");
 
   std::string family;
   std::string entryKind = "timeline";
   std::string out;
-  auto* renderCommand = app.add_subcommand("render", "Draw the home widget to a PNG or SVG file");
-  renderCommand->add_option("--family", family, "small or medium")->required();
-  renderCommand->add_option("--entry", entryKind, "timeline, placeholder, snapshot or preview")
-      ->capture_default_str();
-  renderCommand->add_option("--out", out, "The image to write; .png or .svg")->required();
+  CLI::App* renderCommand = define("render", "Draw the home widget to a PNG or SVG file");
+  if (renderCommand) {
+    renderCommand->add_option("--family", family, "small or medium")->required();
+    renderCommand->add_option("--entry", entryKind, "timeline, placeholder, snapshot or preview")
+        ->capture_default_str();
+    renderCommand->add_option("--out", out, "The image to write; .png or .svg")->required();
+  }
 
   std::string stateFile;
   std::string checkIn;
   std::string presentation;
-  auto* activityCommand = app.add_subcommand("activity", "Draw a Live Activity presentation");
-  activityCommand->add_option("--state", stateFile,
-                              "A state record (JSON) file, or - for standard input");
-  activityCommand->add_option("--check-in", checkIn,
-                              "The check-in instant, ISO-8601, instead of --state");
-  activityCommand
-      ->add_option("--presentation", presentation, std::string(activityPresentationNames))
-      ->required();
-  activityCommand->add_option("--out", out, "The image to write; .png or .svg")->required();
+  CLI::App* activityCommand = define("activity", "Draw a Live Activity presentation");
+  if (activityCommand) {
+    activityCommand->add_option("--state", stateFile,
+                                "A state record (JSON) file, or - for standard input");
+    activityCommand->add_option("--check-in", checkIn,
+                                "The check-in instant, ISO-8601, instead of --state");
+    activityCommand
+        ->add_option("--presentation", presentation, std::string(activityPresentationNames))
+        ->required();
+    activityCommand->add_option("--out", out, "The image to write; .png or .svg")->required();
+  }
 
-  auto* inspectCommand =
-      app.add_subcommand("inspect", "The laid-out tree and the accessibility elements, as JSON");
-  inspectCommand->require_subcommand(1);
-  auto* inspectWidget = inspectCommand->add_subcommand("widget", "Inspect the home widget");
-  inspectWidget->add_option("--family", family, "small or medium")->required();
-  inspectWidget->add_option("--entry", entryKind, "timeline, placeholder, snapshot or preview")
-      ->capture_default_str();
-  auto* inspectActivity =
-      inspectCommand->add_subcommand("activity", "Inspect a Live Activity presentation");
-  inspectActivity->add_option("--state", stateFile,
-                              "A state record (JSON) file, or - for standard input");
-  inspectActivity->add_option("--check-in", checkIn,
-                              "The check-in instant, ISO-8601, instead of --state");
-  inspectActivity
-      ->add_option("--presentation", presentation, std::string(activityPresentationNames))
-      ->required();
+  CLI::App* inspectCommand =
+      define("inspect", "The laid-out tree and the accessibility elements, as JSON");
+  CLI::App* inspectWidget = nullptr;
+  CLI::App* inspectActivity = nullptr;
+  if (inspectCommand) {
+    inspectCommand->require_subcommand(1);
+    inspectWidget = inspectCommand->add_subcommand("widget", "Inspect the home widget");
+    inspectWidget->add_option("--family", family, "small or medium")->required();
+    inspectWidget->add_option("--entry", entryKind, "timeline, placeholder, snapshot or preview")
+        ->capture_default_str();
+    inspectActivity =
+        inspectCommand->add_subcommand("activity", "Inspect a Live Activity presentation");
+    inspectActivity->add_option("--state", stateFile,
+                                "A state record (JSON) file, or - for standard input");
+    inspectActivity->add_option("--check-in", checkIn,
+                                "The check-in instant, ISO-8601, instead of --state");
+    inspectActivity
+        ->add_option("--presentation", presentation, std::string(activityPresentationNames))
+        ->required();
+  }
 
   std::string galleryOut;
   std::string scenarios;
-  auto* galleryCommand = app.add_subcommand(
-      "gallery", "Every presentation in every variant, with an index.html contact sheet");
-  galleryCommand->add_option("--out", galleryOut, "The folder to write")->required();
-  galleryCommand->add_option("--scenarios", scenarios,
-                             "A folder of scenario containers roots, one folder each");
+  CLI::App* galleryCommand =
+      define("gallery", "Every presentation in every variant, with an index.html contact sheet");
+  if (galleryCommand) {
+    galleryCommand->add_option("--out", galleryOut, "The folder to write")->required();
+    galleryCommand->add_option("--scenarios", scenarios,
+                               "A folder of scenario containers roots, one folder each");
+  }
 
-  std::vector<std::string> defaultsArguments;
-  auto* defaultsCommand = app.add_subcommand(
+  CLI::App* defaultsCommand = define(
       "defaults",
       "Read and write a suite's store, like the phone's defaults tool:\n"
       "  defaults read SUITE [KEY]\n"
       "  defaults write SUITE KEY (-int N | -float X | -string S | -bool B | -date ISO-8601)\n"
       "  defaults delete SUITE [KEY]");
-  defaultsCommand->prefix_command();
-  defaultsCommand->allow_extras();
+  if (defaultsCommand) {
+    defaultsCommand->prefix_command();
+    defaultsCommand->allow_extras();
+  }
 
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
@@ -315,47 +368,47 @@ int runCommandLine(const std::vector<std::string>& arguments,
   }
 
   try {
-    const bool answersData =
-        *placeholderCommand || *snapshotCommand || *timelineCommand || *defaultsCommand;
+    const bool answersData = ran(placeholderCommand) || ran(snapshotCommand) ||
+                             ran(timelineCommand) || ran(defaultsCommand);
     const HostWorld world = worldOf(global, !answersData);
     world.install();
 
-    if (*widgetsCommand) {
+    if (ran(widgetsCommand)) {
       std::cout << widgetsJson(widgets, world);
-    } else if (*placeholderCommand) {
+    } else if (ran(placeholderCommand)) {
       std::cout << entryJson(homeWidget(widgets).placeholder({}));
-    } else if (*snapshotCommand) {
+    } else if (ran(snapshotCommand)) {
       std::cout << entryJson(homeWidget(widgets).snapshot({.isPreview = preview}));
-    } else if (*timelineCommand) {
+    } else if (ran(timelineCommand)) {
       std::cout << timelineJson(homeWidget(widgets).timeline({}));
-    } else if (*renderCommand) {
+    } else if (ran(renderCommand)) {
       const ui::WidgetFamily widgetFamily = familyNamed(family);
       const auto entry = entryFor(homeWidget(widgets), entryKind, widgetFamily, world);
       imageFormatOf(out);
       writeImage(drawWidget(entry, widgetFamily, world), out);
-    } else if (*activityCommand) {
+    } else if (ran(activityCommand)) {
       const ActivityPresentation chosen = presentationNamed(presentation);
       imageFormatOf(out);
       const auto& activity = activityWidget(widgets);
       const auto presentations =
           presentationsFor(activity, stateRecord(activity, stateFile, checkIn));
       writeImage(drawActivity(presentations, chosen, world), out);
-    } else if (*inspectWidget) {
+    } else if (ran(inspectWidget)) {
       const ui::WidgetFamily widgetFamily = familyNamed(family);
       const auto entry = entryFor(homeWidget(widgets), entryKind, widgetFamily, world);
       std::cout << inspectionJson(drawWidget(entry, widgetFamily, world));
-    } else if (*inspectActivity) {
+    } else if (ran(inspectActivity)) {
       const ActivityPresentation chosen = presentationNamed(presentation);
       const auto& activity = activityWidget(widgets);
       const auto presentations =
           presentationsFor(activity, stateRecord(activity, stateFile, checkIn));
       std::cout << inspectionJson(drawActivity(presentations, chosen, world));
-    } else if (*galleryCommand) {
+    } else if (ran(galleryCommand)) {
       const std::filesystem::path index = writeGallery(
           widgets, world, galleryOut,
           scenarios.empty() ? std::nullopt : std::optional<std::filesystem::path>(scenarios));
       std::cout << index.string() << "\n";
-    } else if (*defaultsCommand) {
+    } else if (ran(defaultsCommand)) {
       return runDefaults(defaultsCommand->remaining(), std::cout, std::cerr);
     }
     return exitSuccess;

@@ -265,6 +265,23 @@ TEST_F(CommandLineTest, WithoutItsModulesTheExecutableStillAnswersDataRequests) 
   EXPECT_FALSE(fs::exists(out));
 }
 
+// Only the command a run names is defined for it; help and errors must not show the difference.
+TEST_F(CommandLineTest, HelpListsEveryCommandAndEachCommandsOwnOptions) {
+  const Outcome all = run({"--locale", "ar", "--help"});
+  EXPECT_EQ(all.status, 0) << all.err;
+  for (const char* command : {"widgets", "placeholder", "snapshot", "timeline", "render",
+                              "activity", "inspect", "gallery", "defaults"}) {
+    EXPECT_NE(all.out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
+  }
+  const Outcome render = run({"--scheme=dark", "--os", "16.4", "render", "--help"});
+  EXPECT_EQ(render.status, 0) << render.err;
+  EXPECT_NE(render.out.find("--family"), std::string::npos) << render.out;
+  EXPECT_EQ(render.out.find("--presentation"), std::string::npos) << render.out;
+  const Outcome snapshot = run(plus(world("at-work"), {"snapshot", "--presentation", "minimal"}));
+  EXPECT_EQ(snapshot.status, 2);
+  EXPECT_NE(snapshot.err.find("--presentation"), std::string::npos) << snapshot.err;
+}
+
 TEST_F(CommandLineTest, FailuresExitWithTheirStatusAndOneLineNamingTheFault) {
   const fs::path out = scratch_ / "never.png";
   struct Case {
