@@ -24,8 +24,10 @@ const void* loadModuleTable(const std::string& name, const char* entry) {
   const auto failure = [&](const std::string& why) {
     return std::runtime_error("cannot load the " + name + " module " + file.string() + ": " + why);
   };
-  // Bound now, so a module that does not fit its libraries fails here rather than mid-request.
-  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Bound lazily, as the libraries a program links are: binding every function of Pango, Cairo
+  // and their libraries up front costs a render more than its text. The modules are linked with
+  // no undefined symbol, so none can be missing later.
+  void* handle = dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* why = dlerror();
     throw failure(why != nullptr ? why : "unknown error");
