@@ -65,17 +65,22 @@ constexpr std::size_t kCacheCapacity = 64;
 // ICU answers a zone it does not know with a GMT zone named "Etc/Unknown". The system's zone
 // database may be newer than ICU's data, so a zone the foundation accepted can still be unknown
 // here.
-std::unique_ptr<icu::TimeZone> knownZone(const std::string& identifier) {
+std::unique_ptr<icu::TimeZone> knownZone(const std::string& identifier,
+                                         const icu::UnicodeString& unknown) {
   std::unique_ptr<icu::TimeZone> zone(
       icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(identifier)));
   icu::UnicodeString resolved;
   zone->getID(resolved);
-  icu::UnicodeString unknown;
-  icu::TimeZone::getUnknown().getID(unknown);
   if (resolved == unknown) {
     throw std::invalid_argument("ICU knows no time zone \"" + identifier + "\"");
   }
   return zone;
+}
+
+icu::UnicodeString unknownZoneIdentifier() {
+  icu::UnicodeString unknown;
+  icu::TimeZone::getUnknown().getID(unknown);
+  return unknown;
 }
 
 class ICUEngine final : public InternationalizationEngine {
@@ -113,7 +118,7 @@ class ICUEngine final : public InternationalizationEngine {
  private:
   std::shared_ptr<CachedFormatter> buildFormatter(const FormatterKey& key) {
     const auto& [locale, zone, dateStyle, timeStyle] = key;
-    auto timeZone = knownZone(zone);
+    auto timeZone = knownZone(zone, unknownZone_);
     const icu::UnicodeString pattern =
         icu::UnicodeString(skeleton(dateStyle)) + icu::UnicodeString(skeleton(timeStyle));
     UErrorCode status = U_ZERO_ERROR;
@@ -145,6 +150,10 @@ class ICUEngine final : public InternationalizationEngine {
   std::shared_mutex cacheMutex_;
   std::map<FormatterKey, std::shared_ptr<CachedFormatter>> cache_;
   std::atomic<std::uint64_t> formattersBuilt_{0};
+  // Read once while the engine is built: ICU sets up its unknown zone on first use behind its own
+  // once-only guard, which ThreadSanitizer cannot see, so threads asking for it at once show as a
+  // race. The engine's construction is ordered before every use.
+  const icu::UnicodeString unknownZone_ = unknownZoneIdentifier();
 };
 
 }  // namespace
