@@ -13,12 +13,16 @@ void HostWorld::install() const {
   }
   foundation::UserDefaults::setContainersRoot(containersRoot);
   if (locale) foundation::Locale::setCurrent(*locale);
-  foundation::TimeZone::setCurrent(timeZone);
+  if (timeZone) foundation::TimeZone::setCurrent(*timeZone);
   foundation::ProcessInfo::setOperatingSystemVersion(systemVersion);
 }
 
 foundation::Locale HostWorld::effectiveLocale() const {
   return locale ? *locale : foundation::Locale::current();
+}
+
+foundation::TimeZone HostWorld::effectiveTimeZone() const {
+  return timeZone ? *timeZone : foundation::TimeZone::current();
 }
 
 ui::LayoutDirection HostWorld::deviceLayoutDirection() const {
@@ -34,7 +38,7 @@ ui::EnvironmentValues HostWorld::environment(ui::WidgetFamily family) const {
   values.widgetFamily = family;
   values.dynamicTypeSize = textSize;
   values.locale = effectiveLocale().identifier();
-  values.timeZone = timeZone.identifier();
+  values.timeZone = effectiveTimeZone().identifier();
   values.stringTable = stringTable;
   values.now = foundation::Clock::now();
   return values;

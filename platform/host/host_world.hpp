@@ -21,10 +21,10 @@ namespace host {
 struct HostWorld {
   std::filesystem::path containersRoot;
   std::optional<foundation::Date> fixedNow;
-  // Without one, the environment's, as ICU reads it: resolved only when a presentation needs it,
-  // since that loads ICU.
+  // Without them, the environment's: resolved only when a presentation needs them, since the
+  // locale is ICU's reading of the environment and so loads ICU.
   std::optional<foundation::Locale> locale;
-  foundation::TimeZone timeZone = foundation::TimeZone::current();
+  std::optional<foundation::TimeZone> timeZone;
   const Device* device = &defaultDevice();
   foundation::OperatingSystemVersion systemVersion{17, 0, 0};
   ui::ColorScheme colorScheme = ui::ColorScheme::light;
@@ -34,8 +34,9 @@ struct HostWorld {
   // Makes this world the process's: the clock, the containers root, the locale, zone and version.
   void install() const;
 
-  // The locale set, or the process's current one.
+  // The locale and zone set, or the process's current ones.
   foundation::Locale effectiveLocale() const;
+  foundation::TimeZone effectiveTimeZone() const;
 
   // The environment a presentation is drawn in on this device.
   ui::EnvironmentValues environment(ui::WidgetFamily family) const;
