@@ -113,13 +113,17 @@ for entry in "${commands[@]}"; do
 done
 
 echo
-echo "Data requests: font files and fontconfig configurations opened (strace -f -e trace=openat)"
+echo "Data requests: font files, fontconfig configurations and engine libraries or modules opened"
+echo "(strace -f -e trace=openat)"
 for command in widgets placeholder snapshot timeline; do
   # shellcheck disable=SC2086
   strace -f -qq -e trace=openat,open -o "$work/trace" $exe ${world[*]} $command >/dev/null
   fonts=$(grep -v ENOENT "$work/trace" | grep -cE '\.(ttf|otf|ttc|pcf)|/fonts/|fontconfig/|fonts\.conf' || true)
-  engine=$(grep -v ENOENT "$work/trace" | grep -oE 'lib(pango|harfbuzz|fontconfig|freetype|cairo)[^/"]*\.so' | sort -u | tr '\n' ' ')
-  printf '%-12s fonts/config opened: %s; engine libraries mapped: %s\n' "$command" "$fonts" "${engine:-none}"
+  engine=$(grep -v ENOENT "$work/trace" |
+    grep -oE 'lib(pango|harfbuzz|fontconfig|freetype|cairo|icu)[^/"]*\.so|toval-widgets/[a-z]+\.so' |
+    sort -u | tr '\n' ' ' || true)
+  printf '%-12s fonts/config opened: %s; engine libraries or modules mapped: %s\n' "$command" \
+    "$fonts" "${engine:-none}"
 done
 
 echo
