@@ -3,10 +3,11 @@
 // What the executable and its modules agree on. Each module exports one C entry that hands out a
 // table of functions when asked for the interface version it was built with.
 //
-// The executable carries its own C++ runtime (it links libstdc++ statically, which saves a data
-// request the cost of loading the shared one), while a module uses the shared runtime. So no
-// exception may unwind from one into the other: every function of a table catches what its engine
-// throws and hands it out as a ModuleError, which the executable's side throws again.
+// The executable carries its own C++ runtime and unwinder (it links libstdc++ and libgcc
+// statically, which saves a data request the cost of loading the shared ones), while a module uses
+// the shared ones. So no exception may unwind from one into the other: every function of a table
+// catches what its engine throws and hands it out as a ModuleError, which the executable's side
+// throws again; and a module never calls back into the executable.
 
 #include <cstdint>
 #include <optional>
