@@ -24,27 +24,17 @@ class LoadedInternationalizationEngine final : public foundation::Internationali
   std::string format(foundation::Date date, foundation::DateStyle dateStyle,
                      foundation::TimeStyle timeStyle, const std::string& localeIdentifier,
                      const std::string& zoneIdentifier) override {
-    ModuleError error;
-    std::string text =
-        table_.format(date, dateStyle, timeStyle, localeIdentifier, zoneIdentifier, error);
-    rethrow(error);
-    return text;
+    return callModule(table_.format, date, dateStyle, timeStyle, localeIdentifier, zoneIdentifier);
   }
 
   std::uint64_t formattersBuilt() const override { return table_.formattersBuilt(); }
 
   std::string defaultLocaleIdentifier() override {
-    ModuleError error;
-    std::string identifier = table_.defaultLocaleIdentifier(error);
-    rethrow(error);
-    return identifier;
+    return callModule(table_.defaultLocaleIdentifier);
   }
 
   std::optional<std::string> localeIdentifierForLanguageTag(std::string_view tag) override {
-    ModuleError error;
-    std::optional<std::string> identifier = table_.localeIdentifierForLanguageTag(tag, error);
-    rethrow(error);
-    return identifier;
+    return callModule(table_.localeIdentifierForLanguageTag, tag);
   }
 
  private:
@@ -56,10 +46,7 @@ class LoadedMeasurer final : public text::TextMeasurer {
   explicit LoadedMeasurer(const DrawingTable& table) : table_(table) {}
 
   text::TextMeasurement measure(const text::TextRequest& request) override {
-    ModuleError error;
-    text::TextMeasurement measurement = table_.measure(request, error);
-    rethrow(error);
-    return measurement;
+    return callModule(table_.measure, request);
   }
 
  private:
@@ -74,17 +61,11 @@ class LoadedDrawingEngine final : public render::DrawingEngine {
 
   std::string encodePng(const render::DisplayList& list, foundation::Size pointSize,
                         double scale) override {
-    ModuleError error;
-    std::string bytes = table_.encodePng(list, pointSize, scale, error);
-    rethrow(error);
-    return bytes;
+    return callModule(table_.encodePng, list, pointSize, scale);
   }
 
   std::string encodeSvg(const render::DisplayList& list, foundation::Size pointSize) override {
-    ModuleError error;
-    std::string bytes = table_.encodeSvg(list, pointSize, error);
-    rethrow(error);
-    return bytes;
+    return callModule(table_.encodeSvg, list, pointSize);
   }
 
  private:

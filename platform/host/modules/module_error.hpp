@@ -34,6 +34,18 @@ auto guarded(ModuleError& error, Call&& call) noexcept -> std::invoke_result_t<C
 }
 
 // In the executable: throws what the module caught, if anything.
+void rethrow(const ModuleError& error);
+
+// In the executable: calls a function of a module's table, whose last parameter is the error it
+// sets, and throws that error again here.
+template <class Function, class... Arguments>
+auto callModule(Function function, Arguments&&... arguments) {
+  ModuleError error;
+  auto result = function(std::forward<Arguments>(arguments)..., error);
+  rethrow(error);
+  return result;
+}
+
 inline void rethrow(const ModuleError& error) {
   switch (error.kind) {
     case ModuleError::Kind::none:
