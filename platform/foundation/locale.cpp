@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/ascii.hpp"
 #include "platform/foundation/internationalization_engine.hpp"
 
 namespace foundation {
@@ -16,38 +17,18 @@ namespace {
 // ICU keeps ids shorter than its ULOC_FULLNAME_CAPACITY of 157 bytes.
 constexpr std::size_t kMaximumIdentifierLength = 156;
 
-bool isLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-bool isAlphanumeric(char c) {
-  return isLetter(c) || isDigit(c);
-}
+using ascii::isAlphanumeric;
+using ascii::isDigit;
+using ascii::isLetter;
+using ascii::lowercased;
+using ascii::uppercased;
+
 bool isSeparator(char c) {
   return c == '_' || c == '-';
 }
 
 bool allOf(std::string_view text, bool (*predicate)(char)) {
   return std::all_of(text.begin(), text.end(), predicate);
-}
-
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-std::string lowercased(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), lower);
-  return out;
-}
-std::string uppercased(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), upper);
-  return out;
 }
 
 // The subtag grammar ICU ids and BCP 47 tags share: language, script, region, variants.
@@ -103,7 +84,7 @@ std::optional<ParsedLocale> parseBase(const std::vector<Subtag>& subtags) {
   std::size_t i = 1;
   if (i < subtags.size() && isScript(subtags[i].text)) {
     parsed.identifier += '_';
-    parsed.identifier += upper(subtags[i].text[0]);
+    parsed.identifier += ascii::upper(subtags[i].text[0]);
     parsed.identifier += lowercased(subtags[i].text.substr(1));
     ++i;
   }

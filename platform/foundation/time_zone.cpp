@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/foundation/ascii.hpp"
 #include "platform/foundation/locale.hpp"
 
 namespace foundation {
@@ -27,8 +28,7 @@ constexpr std::string_view kZoneDirectory = "/usr/share/zoneinfo/";
 constexpr std::size_t kMaximumZoneNameLength = 128;
 
 bool isZoneNameCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '-' || c == '+';
+  return ascii::isAlphanumeric(c) || c == '_' || c == '-' || c == '+';
 }
 
 // Components of letters, digits and "_-+" between single slashes, so that no name leaves the zone
@@ -75,7 +75,7 @@ std::optional<int> digitsValue(std::string_view digits) {
   if (digits.empty()) return std::nullopt;
   int value = 0;
   for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
+    if (!ascii::isDigit(c)) return std::nullopt;
     value = value * 10 + (c - '0');
   }
   return value;
@@ -86,10 +86,7 @@ std::optional<int> digitsValue(std::string_view digits) {
 // Named as ICU names them: "GMT+03:00", and a zero offset "GMT". ICU takes the prefix in any case.
 std::optional<std::string> customOffsetZone(std::string_view name) {
   if (name.size() < 5) return std::nullopt;
-  std::string prefix(name.substr(0, 3));
-  for (char& c : prefix) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  const std::string prefix = ascii::uppercased(name.substr(0, 3));
   const char sign = name[3];
   if ((prefix != "GMT" && prefix != "UTC") || (sign != '+' && sign != '-')) return std::nullopt;
   const std::string_view offset = name.substr(4);
