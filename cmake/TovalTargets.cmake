@@ -24,13 +24,16 @@ endfunction()
 
 # toval_test(<name> SOURCES ... DEPS ...): a GoogleTest program registered with CTest. Test programs
 # link the engines in (ICU, Pango, Cairo) rather than loading them as the executable does.
+# NO_PRETTY_VALUES: a parameterised case is named by its table's name generator alone; otherwise
+# CMake appends the printed parameter to the name and CTest pads every line of its output to the
+# longest of them.
 function(toval_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   toval_apply_settings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} toval::linked_engines GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE TOVAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
 endfunction()
 
 # toval_folder_library(<name> [PUBLIC_DEPS ...] [PRIVATE_DEPS ...]): the library of the calling folder,
@@ -71,6 +74,6 @@ function(toval_concurrency_test name)
   toval_apply_settings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} toval::linked_engines GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE TOVAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300 LABELS concurrency)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES TIMEOUT 300 LABELS concurrency)
   add_dependencies(concurrency_tests ${name})
 endfunction()

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/property_list_value.hpp"
 #include "tests/home/data/shared_store.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace toval {
 
@@ -60,14 +60,6 @@ class LoadEntryTest : public ::testing::TestWithParam<Row> {
 
 void PrintTo(const Row& row, std::ostream* out) {
   *out << row.label;
-}
-
-std::string rowName(const ::testing::TestParamInfo<Row>& info) {
-  std::string name;
-  for (const char c : std::string_view(info.param.label)) {
-    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-  }
-  return name;
 }
 
 TEST_P(LoadEntryTest, ReadsTheStoreWithItsFallBacks) {
@@ -120,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"zero-byte file", testing::storeBytes(""), signedOutEntry},
         Row{"corrupt file", testing::storeBytes("bplist00\x01\x02 not a property list"),
             signedOutEntry}),
-    rowName);
+    testing_support::ByLabel{});
 
 // "widget_leave" alone: an integer keeps the user signed in, anything else leaves no value at all.
 INSTANTIATE_TEST_SUITE_P(
@@ -145,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"date", leave(date()), signedOutEntry}, Row{"data", leave(data()), signedOutEntry},
         Row{"array", leave(array()), signedOutEntry},
         Row{"dictionary", leave(dictionary()), signedOutEntry}),
-    rowName);
+    testing_support::ByLabel{});
 
 // "widget_att_state" alone: any text (the store's text read turns numbers into text) signs in.
 INSTANTIATE_TEST_SUITE_P(
@@ -164,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"data is no text", state(data()), signedOutEntry},
         Row{"array is no text", state(array()), signedOutEntry},
         Row{"dictionary is no text", state(dictionary()), signedOutEntry}),
-    rowName);
+    testing_support::ByLabel{});
 
 // The signed-out rule takes both keys together; the time plays no part in it.
 INSTANTIATE_TEST_SUITE_P(
@@ -190,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                              {"widget_att_state", data()},
                              {"widget_att_time", text("08:02")}}),
             {std::nullopt, "none", "08:02", true}}),
-    rowName);
+    testing_support::ByLabel{});
 
 // "widget_att_time" is copied whatever the state.
 INSTANTIATE_TEST_SUITE_P(
@@ -220,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"date is no text",
             testing::stored({{"widget_att_state", text("in")}, {"widget_att_time", date()}}),
             {std::nullopt, "in", std::nullopt, false}}),
-    rowName);
+    testing_support::ByLabel{});
 
 // Files as another writer makes them: plistlib's binary and XML output, and hand-written XML.
 INSTANTIATE_TEST_SUITE_P(
@@ -248,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
 </plist>
 )"),
                           {std::nullopt, "none", "08:02", true}}),
-    rowName);
+    testing_support::ByLabel{});
 
 class LoadEntryOverTime : public ::testing::Test {
  protected:
