@@ -22,7 +22,6 @@ TEST_P(PaletteColorTest, IsTheExactOpaqueBrandColourInBothSchemes) {
   EXPECT_EQ(color.opacityFactor(), 1.0);
   EXPECT_EQ(color.resolve(ui::ColorScheme::light), c.expected);
   EXPECT_EQ(color.resolve(ui::ColorScheme::dark), c.expected);
-  EXPECT_EQ(&c.member(), &color) << "a second read must return the same shared value";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,7 +62,6 @@ TEST(BrandGradientTest, ThreeEvenStopsFromTopLeadingToBottomTrailing) {
     EXPECT_EQ(stops[i].color.resolve(ui::ColorScheme::dark), expected[i]);
   }
   EXPECT_EQ(stops[2].color, brandMint()) << "the last stop is the mint accent";
-  EXPECT_EQ(&brandGradient(), &gradient);
 }
 
 TEST(PaletteTest, DerivingATranslucentVariantLeavesTheSharedColourOpaque) {

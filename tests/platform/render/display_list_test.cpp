@@ -24,22 +24,36 @@ TEST(DisplayList, PlaysEveryOperationInOrder) {
   RecordingReceiver recorder;
   play(list, recorder);
   EXPECT_EQ(recorder.recorded(), list);
-
-  DisplayList reordered = list;
-  reordered.append(FillRect{{{0, 0}, {1, 1}}, SolidPaint{}});
-  EXPECT_NE(recorder.recorded(), reordered);
 }
 
-TEST(DisplayList, RefusesToCloseAClipThatIsNotOpen) {
+TEST(DisplayList, PlaysOperationsInTheOrderRecordedNotByKind) {
+  // The same operations in two orders paint differently (the later fill covers the earlier), so
+  // playback must keep each list's own order.
+  const Operation under = FillRect{{{0, 0}, {20, 20}}, SolidPaint{{1, 0, 0, 1}}};
+  const Operation over = FillEllipse{{{0, 0}, {20, 20}}, SolidPaint{{0, 0, 1, 1}}};
+  const Operation text = DrawText{{.text = "8:02"}, {{2, 2}, {16, 16}}, {0, 0, 0, 1}};
+  DisplayList forward, reordered;
+  for (const Operation& op : {under, over, text}) forward.append(op);
+  for (const Operation& op : {text, over, under}) reordered.append(op);
+
+  RecordingReceiver forwardRecorder, reorderedRecorder;
+  play(forward, forwardRecorder);
+  play(reordered, reorderedRecorder);
+  EXPECT_EQ(forwardRecorder.recorded(), forward);
+  EXPECT_EQ(reorderedRecorder.recorded(), reordered);
+  EXPECT_NE(reorderedRecorder.recorded(), forwardRecorder.recorded());
+}
+
+TEST(DisplayList, CountsOpenClipsAndStopsAtAClipThatIsNotOpen) {
   DisplayList list;
-  EXPECT_THROW(list.append(PopClip{}), std::logic_error);
+  EXPECT_DEATH(list.append(PopClip{}), "broken invariant: PopClip at operation 0");
   list.append(PushClipRoundedRect{{{0, 0}, {10, 10}}, 2});
   list.append(PushClipRoundedRect{{{1, 1}, {5, 5}}, 2});
   list.append(PopClip{});
   EXPECT_EQ(list.openClips(), 1);
   list.append(PopClip{});
-  EXPECT_THROW(list.append(PopClip{}), std::logic_error);
-  EXPECT_EQ(list.size(), 4u);
+  EXPECT_EQ(list.openClips(), 0);
+  EXPECT_DEATH(list.append(PopClip{}), "PopClip at operation 4 has no PushClipRoundedRect");
 }
 
 TEST(LinearGradientPaint, SpacesStopsEvenly) {
@@ -47,7 +61,7 @@ TEST(LinearGradientPaint, SpacesStopsEvenly) {
   struct Case {
     const char* label;
     std::vector<foundation::RGBA> colors;
-    std::vector<GradientStop> stops;
+    std::vector<ui::GradientStop> stops;
   };
   const Case cases[] = {
       {"none", {}, {}},
