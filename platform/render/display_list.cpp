@@ -1,15 +1,12 @@
 #include "platform/render/display_list.hpp"
 
-#include <stdexcept>
 #include <string>
+
+#include "platform/foundation/broken_invariant.hpp"
 
 namespace render {
 
 namespace {
-
-[[noreturn]] void brokenInvariant(const std::string& what) {
-  throw std::logic_error("render: " + what);
-}
 
 template <class... F>
 struct Overloaded : F... {
@@ -26,8 +23,8 @@ void DisplayList::append(Operation operation) {
     ++openClips_;
   } else if (std::holds_alternative<PopClip>(operation)) {
     if (openClips_ == 0)
-      brokenInvariant("PopClip at operation " + std::to_string(operations_.size()) +
-                      " has no PushClipRoundedRect to close");
+      foundation::brokenInvariant("PopClip at operation " + std::to_string(operations_.size()) +
+                                  " has no PushClipRoundedRect to close");
     --openClips_;
   }
   operations_.push_back(std::move(operation));

@@ -60,7 +60,7 @@ using Operation =
 
 class DisplayList {
  public:
-  // Throws std::logic_error for a PopClip with no clip to close; clips still open at the end close
+  // A PopClip with no clip to close is a broken invariant; clips still open at the end close
   // there.
   void append(Operation operation);
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/ui/broken_invariant.hpp"
+#include "platform/foundation/broken_invariant.hpp"
 
 namespace ui {
 namespace {
@@ -24,7 +24,7 @@ namespace detail {
 
 const EnvironmentValues& environmentInForce() {
   if (inForce == nullptr) {
-    brokenInvariant(
+    foundation::brokenInvariant(
         "an Environment<...> field was read outside a body computation; environment values "
         "exist only while ui::resolve computes a body, so read them inside body(), not when "
         "creating the view");

@@ -1,7 +1,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/ui/broken_invariant.hpp"
+#include "platform/foundation/broken_invariant.hpp"
 #include "platform/ui/resolved_view.hpp"
 #include "platform/ui/string_table.hpp"
 #include "platform/ui/timer_text.hpp"
@@ -84,7 +84,7 @@ class Resolver {
  public:
   ResolvedNode resolve(const View& view, const EnvironmentValues& env) {
     if (++depth_ > maximumDepth) {
-      detail::brokenInvariant(
+      foundation::brokenInvariant(
           "the view tree is more than 1000 levels deep; does a body return a view that contains "
           "the record itself?");
     }

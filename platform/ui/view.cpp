@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/ui/broken_invariant.hpp"
+#include "platform/foundation/broken_invariant.hpp"
 
 namespace ui {
 namespace {
@@ -32,7 +32,7 @@ std::shared_ptr<const ViewNode> textNode(Text::Content content) {
 
 const TextNode& textNodeOf(const View& view) {
   const auto* text = std::get_if<TextNode>(&view.node().content);
-  if (text == nullptr) detail::brokenInvariant("a Text whose node is not a text");
+  if (text == nullptr) foundation::brokenInvariant("a Text whose node is not a text");
   return *text;
 }
 

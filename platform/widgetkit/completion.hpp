@@ -13,7 +13,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/widgetkit/invariant.hpp"
+#include "platform/foundation/broken_invariant.hpp"
 
 namespace widgetkit {
 
@@ -37,21 +37,24 @@ T resultOfCompletion(std::string_view kind, std::string_view operation, Request&
   };
   // Shared with the completion so that a late call, after this frame is gone, is still caught.
   auto state = std::make_shared<State>();
-  std::forward<Request>(request)(Completion<T>([state, kind = std::string(kind),
-                                                operation = std::string(operation)](T value) {
-    std::lock_guard lock(state->mutex);
-    if (state->returned) {
-      brokenInvariant(completionFaultMessage(kind, operation, CompletionFault::calledAfterReturn));
-    }
-    if (state->result) {
-      brokenInvariant(completionFaultMessage(kind, operation, CompletionFault::calledTwice));
-    }
-    state->result.emplace(std::move(value));
-  }));
+  std::forward<Request>(request)(
+      Completion<T>([state, kind = std::string(kind), operation = std::string(operation)](T value) {
+        std::lock_guard lock(state->mutex);
+        if (state->returned) {
+          foundation::brokenInvariant(
+              completionFaultMessage(kind, operation, CompletionFault::calledAfterReturn));
+        }
+        if (state->result) {
+          foundation::brokenInvariant(
+              completionFaultMessage(kind, operation, CompletionFault::calledTwice));
+        }
+        state->result.emplace(std::move(value));
+      }));
   std::lock_guard lock(state->mutex);
   state->returned = true;
   if (!state->result) {
-    brokenInvariant(completionFaultMessage(kind, operation, CompletionFault::notCalled));
+    foundation::brokenInvariant(
+        completionFaultMessage(kind, operation, CompletionFault::notCalled));
   }
   return std::move(*state->result);
 }
