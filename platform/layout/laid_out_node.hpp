@@ -11,16 +11,12 @@
 #include "platform/foundation/geometry.hpp"
 #include "platform/text/text_measurer.hpp"
 #include "platform/ui/font.hpp"
+#include "platform/ui/gradient_stop.hpp"
 
 namespace layout {
 
 struct AbsoluteGradient {
-  struct Stop {
-    foundation::RGBA color;
-    double location;
-    friend bool operator==(const Stop&, const Stop&) = default;
-  };
-  std::vector<Stop> stops;
+  std::vector<ui::GradientStop> stops;
   foundation::Point
       start;  // physical points; the unit points are mapped under the layout direction
   foundation::Point end;

@@ -111,8 +111,7 @@ Fill fillOf(const ui::ResolvedStyle& style, const Rect& frame, LayoutDirection d
   if (const auto* color = std::get_if<foundation::RGBA>(&style)) return *color;
   const auto& gradient = std::get<ui::ResolvedGradient>(style);
   AbsoluteGradient absolute;
-  absolute.stops.reserve(gradient.stops.size());
-  for (const auto& stop : gradient.stops) absolute.stops.push_back({stop.color, stop.location});
+  absolute.stops = gradient.stops;
   absolute.start = physicalPoint(gradient.startPoint, frame, direction);
   absolute.end = physicalPoint(gradient.endPoint, frame, direction);
   return absolute;

@@ -6,12 +6,7 @@ namespace {
 Paint paintOf(const layout::Fill& fill) {
   if (const auto* color = std::get_if<foundation::RGBA>(&fill)) return SolidPaint{*color};
   const auto& gradient = std::get<layout::AbsoluteGradient>(fill);
-  LinearGradientPaint paint;
-  paint.stops.reserve(gradient.stops.size());
-  for (const auto& stop : gradient.stops) paint.stops.push_back({stop.color, stop.location});
-  paint.start = gradient.start;
-  paint.end = gradient.end;
-  return paint;
+  return LinearGradientPaint{gradient.stops, gradient.start, gradient.end};
 }
 
 }  // namespace

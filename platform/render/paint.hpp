@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/foundation/geometry.hpp"
+#include "platform/ui/gradient_stop.hpp"
 
 namespace render {
 
@@ -14,16 +15,10 @@ struct SolidPaint {
   friend bool operator==(const SolidPaint&, const SolidPaint&) = default;
 };
 
-struct GradientStop {
-  foundation::RGBA color;
-  double location = 0;  // 0 at the start point, 1 at the end point
-  friend bool operator==(const GradientStop&, const GradientStop&) = default;
-};
-
 // Colours are interpolated along the line from `start` to `end` (absolute points) and held at the
 // end colours beyond it.
 struct LinearGradientPaint {
-  std::vector<GradientStop> stops;
+  std::vector<ui::GradientStop> stops;
   foundation::Point start;
   foundation::Point end;
 

@@ -15,18 +15,14 @@
 #include "platform/foundation/url.hpp"
 #include "platform/ui/alignment.hpp"
 #include "platform/ui/font.hpp"
+#include "platform/ui/gradient_stop.hpp"
 #include "platform/ui/shape_style.hpp"
 #include "platform/ui/view.hpp"
 
 namespace ui {
 
 struct ResolvedGradient {
-  struct Stop {
-    foundation::RGBA color;
-    double location;
-    friend bool operator==(const Stop&, const Stop&) = default;
-  };
-  std::vector<Stop> stops;
+  std::vector<GradientStop> stops;
   UnitPoint startPoint;  // logical: x 0 is the leading edge
   UnitPoint endPoint;
   friend bool operator==(const ResolvedGradient&, const ResolvedGradient&) = default;

@@ -45,7 +45,7 @@ void CairoReceiver::setPaint(const Paint& paint) {
   const auto& gradient = std::get<LinearGradientPaint>(paint);
   cairo_pattern_t* pattern = cairo_pattern_create_linear(gradient.start.x, gradient.start.y,
                                                          gradient.end.x, gradient.end.y);
-  for (const GradientStop& stop : gradient.stops) {
+  for (const ui::GradientStop& stop : gradient.stops) {
     const foundation::RGBA& c = stop.color;
     cairo_pattern_add_color_stop_rgba(pattern, clamped(stop.location), clamped(c.red),
                                       clamped(c.green), clamped(c.blue), clamped(c.alpha));

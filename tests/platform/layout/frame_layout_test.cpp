@@ -201,7 +201,7 @@ TEST(FrameLayout, GradientUnitPointsRunFromTheLeadingEdge) {
     EXPECT_EQ(gradient.start, c.start);
     EXPECT_EQ(gradient.end, c.end);
     EXPECT_EQ(gradient.stops,
-              (std::vector<AbsoluteGradient::Stop>{{{1, 0, 0, 1}, 0}, {{0, 0, 1, 1}, 1}}));
+              (std::vector<ui::GradientStop>{{{1, 0, 0, 1}, 0}, {{0, 0, 1, 1}, 1}}));
   }
 }
 
