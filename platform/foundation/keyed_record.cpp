@@ -7,50 +7,13 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/unicode.hpp"
+
 namespace foundation {
 namespace {
 
 std::string inQuotes(std::string_view text) {
   return "\"" + std::string(text) + "\"";
-}
-
-// The parser quotes the bytes it last read, which for bad UTF-8 are the bad bytes themselves; the
-// message stays UTF-8 with each byte of an ill-formed sequence written as \xHH.
-std::string escapingIllFormedUtf8(std::string_view text) {
-  std::string out;
-  std::size_t i = 0;
-  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  while (i < text.size()) {
-    const unsigned char lead = byte(i);
-    std::size_t length = lead < 0x80                    ? 1
-                         : lead >= 0xC2 && lead <= 0xDF ? 2
-                         : lead >= 0xE0 && lead <= 0xEF ? 3
-                         : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                        : 0;
-    if (length > 1 && i + length <= text.size()) {
-      const unsigned char second = byte(i + 1);
-      // The second byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
-      const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-      const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-      bool wellFormed = second >= low && second <= high;
-      for (std::size_t k = 2; k < length && wellFormed; ++k)
-        wellFormed = (byte(i + k) & 0xC0) == 0x80;
-      if (!wellFormed) length = 0;
-    } else if (length > 1) {
-      length = 0;
-    }
-    if (length == 0) {
-      static constexpr char digits[] = "0123456789ABCDEF";
-      out += "\\x";
-      out += digits[lead >> 4];
-      out += digits[lead & 0xF];
-      ++i;
-      continue;
-    }
-    out.append(text.substr(i, length));
-    i += length;
-  }
-  return out;
 }
 
 struct Value {
@@ -142,8 +105,9 @@ class RecordReader {
         message.starts_with("[json.exception.") && end != std::string_view::npos) {
       message.remove_prefix(end + 2);
     }
-    error_ = DecodingError(DecodingError::Kind::dataCorrupted, std::nullopt,
-                           "the given data was not valid JSON: " + escapingIllFormedUtf8(message));
+    error_ =
+        DecodingError(DecodingError::Kind::dataCorrupted, std::nullopt,
+                      "the given data was not valid JSON: " + *toUtf8(message, IllFormed::escape));
     return false;
   }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/foundation/property_list_reader.hpp"
+#include "platform/foundation/unicode.hpp"
 
 namespace foundation {
 
@@ -64,55 +65,6 @@ void appendInteger(std::string& out, const Value::Integer& integer) {
   appendBigEndian(out, value, width);
 }
 
-// Decodes UTF-8, each ill-formed byte becoming U+FFFD.
-std::u16string toUtf16(std::string_view text) {
-  std::u16string units;
-  units.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<std::uint8_t>(text[i]);
-    std::size_t length = 0;
-    char32_t code = 0;
-    char32_t lowest = 0;
-    if (lead < 0x80) {
-      length = 1;
-      code = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      code = lead & 0x1F;
-      lowest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      code = lead & 0x0F;
-      lowest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      code = lead & 0x07;
-      lowest = 0x10000;
-    }
-    bool valid = length > 0 && i + length <= text.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<std::uint8_t>(text[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      code = (code << 6) | (next & 0x3F);
-    }
-    valid = valid && code >= lowest && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-    if (!valid) {
-      units.push_back(u'\uFFFD');
-      ++i;
-      continue;
-    }
-    if (code >= 0x10000) {
-      units.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
-      units.push_back(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
-    } else {
-      units.push_back(static_cast<char16_t>(code));
-    }
-    i += length;
-  }
-  return units;
-}
-
 void appendString(std::string& out, const std::string& text) {
   bool ascii = true;
   for (const char c : text) ascii = ascii && (static_cast<std::uint8_t>(c) < 0x80);
@@ -121,7 +73,7 @@ void appendString(std::string& out, const std::string& text) {
     out += text;
     return;
   }
-  const std::u16string units = toUtf16(text);
+  const std::u16string units = *toUtf16(text, IllFormed::replace);
   appendMarker(out, 0x6, units.size());
   for (const char16_t unit : units) appendBigEndian(out, unit, 2);
 }

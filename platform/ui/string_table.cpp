@@ -1,5 +1,6 @@
 #include "platform/ui/string_table.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -7,93 +8,36 @@
 #include <mutex>
 #include <set>
 
+#include "platform/foundation/unicode.hpp"
+
 namespace ui {
 namespace {
 
-void appendUTF8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
-bool isHighSurrogate(char32_t unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool isLowSurrogate(char32_t unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
+// The line of `text` that offset `at` falls on, counting from 1.
+template <class Units>
+int lineAt(Units text, std::size_t at) {
+  return 1 + static_cast<int>(
+                 std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
 
 std::string decodeUTF16(std::string_view bytes, bool bigEndian) {
   if (bytes.size() % 2 != 0) throw StringTableError(1, "UTF-16 text with an odd number of bytes");
-  std::string out;
-  int line = 1;
-  const auto unitAt = [&](std::size_t i) -> char32_t {
+  std::u16string units;
+  units.reserve(bytes.size() / 2);
+  for (std::size_t i = 0; i < bytes.size(); i += 2) {
     const auto first = static_cast<unsigned char>(bytes[i]);
     const auto second = static_cast<unsigned char>(bytes[i + 1]);
-    return bigEndian ? char32_t(first << 8 | second) : char32_t(second << 8 | first);
-  };
-  for (std::size_t i = 0; i < bytes.size(); i += 2) {
-    char32_t unit = unitAt(i);
-    if (isHighSurrogate(unit)) {
-      const char32_t low = i + 2 < bytes.size() ? unitAt(i + 2) : 0;
-      if (!isLowSurrogate(low)) throw StringTableError(line, "unpaired UTF-16 surrogate");
-      unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-      i += 2;
-    } else if (isLowSurrogate(unit)) {
-      throw StringTableError(line, "unpaired UTF-16 surrogate");
-    }
-    if (unit == '\n') ++line;
-    appendUTF8(out, unit);
+    units += static_cast<char16_t>(bigEndian ? first << 8 | second : second << 8 | first);
   }
-  return out;
+  if (const auto bad = foundation::firstIllFormed(std::u16string_view(units)))
+    throw StringTableError(lineAt(std::u16string_view(units), *bad), "unpaired UTF-16 surrogate");
+  return *foundation::toUtf8(units, foundation::IllFormed::reject);
 }
 
 // Rejects malformed UTF-8 (overlong forms, surrogates, beyond U+10FFFF), naming the line.
 void checkUTF8(std::string_view text) {
-  int line = 1;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead == '\n') ++line;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    char32_t code = 0;
-    char32_t minimum = 0;
-    if ((lead & 0xE0) == 0xC0) {
-      length = 2, code = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3, code = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4, code = lead & 0x07, minimum = 0x10000;
-    } else {
-      throw StringTableError(line, "text is not valid UTF-8");
-    }
-    if (i + length > text.size()) throw StringTableError(line, "text is not valid UTF-8");
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) throw StringTableError(line, "text is not valid UTF-8");
-      code = code << 6 | (next & 0x3F);
-    }
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      throw StringTableError(line, "text is not valid UTF-8");
-    }
-    i += length;
-  }
+  if (const auto bad = foundation::firstIllFormed(text))
+    throw StringTableError(lineAt(text, *bad), "text is not valid UTF-8");
 }
 
 // The characters the old property-list format allows in an unquoted string.
@@ -229,7 +173,7 @@ class Parser {
           break;
         case 'u':
         case 'U':
-          appendUTF8(out, codePoint());
+          foundation::appendUtf8(out, codePoint());
           break;
         default:
           fail(line_, std::string("unknown escape \\") + escape);
@@ -239,16 +183,16 @@ class Parser {
 
   // After `\u`: four hex digits, a UTF-16 unit; a high surrogate must be followed by its low one.
   char32_t codePoint() {
-    const char32_t unit = hexUnit();
-    if (isLowSurrogate(unit)) fail(line_, "unpaired surrogate in a \\u escape");
-    if (!isHighSurrogate(unit)) return unit;
-    if (!(peek() == '\\' && (peek(1) == 'u' || peek(1) == 'U'))) {
-      fail(line_, "unpaired surrogate in a \\u escape");
+    std::u16string units(1, static_cast<char16_t>(hexUnit()));
+    if (units[0] >= 0xD800 && units[0] <= 0xDBFF && peek() == '\\' &&
+        (peek(1) == 'u' || peek(1) == 'U')) {
+      advance(), advance();
+      units += static_cast<char16_t>(hexUnit());
     }
-    advance(), advance();
-    const char32_t low = hexUnit();
-    if (!isLowSurrogate(low)) fail(line_, "unpaired surrogate in a \\u escape");
-    return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+    const foundation::Decoded decoded = foundation::decodeUtf16(units, 0);
+    if (!decoded.wellFormed || decoded.length != units.size())
+      fail(line_, "unpaired surrogate in a \\u escape");
+    return decoded.codePoint;
   }
 
   char32_t hexUnit() {

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/text/utf8.hpp"
+#include "platform/foundation/unicode.hpp"
 
 namespace render {
 
@@ -39,7 +39,7 @@ std::string rgb(const foundation::RGBA& c) {
 std::string xmlEscaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  text::forEachCodePoint(text, [&](char32_t c) {
+  foundation::forEachCodePoint(text, [&](char32_t c) {
     switch (c) {
       case '&':
         out += "&amp;";
@@ -57,7 +57,7 @@ std::string xmlEscaped(std::string_view text) {
         out += "&apos;";
         break;
       default:
-        if (allowedInXml(c)) text::appendUtf8(out, c);
+        if (allowedInXml(c)) foundation::appendUtf8(out, c);
     }
   });
   return out;

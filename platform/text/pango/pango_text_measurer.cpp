@@ -18,9 +18,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/foundation/unicode.hpp"
 #include "platform/text/measurement_cache.hpp"
 #include "platform/text/pango/tabular_digits.hpp"
-#include "platform/text/utf8.hpp"
 
 namespace text {
 
@@ -58,7 +58,7 @@ struct Prepared {
 Direction paragraphDirection(const std::string& text) {
   std::vector<FriBidiChar> characters;
   characters.reserve(text.size());
-  forEachCodePoint(text, [&](char32_t c) { characters.push_back(c); });
+  foundation::forEachCodePoint(text, [&](char32_t c) { characters.push_back(c); });
   std::vector<FriBidiCharType> types(characters.size());
   const auto length = static_cast<FriBidiStrIndex>(characters.size());
   fribidi_get_bidi_types(characters.data(), length, types.data());
@@ -76,8 +76,9 @@ Prepared prepare(const TextRequest& request) {
   p.text.reserve(std::min(request.text.size(), 4 * shapedCodePoints));
   std::size_t codePoints = 0;
   // Pango rejects NUL inside a string of given length; show it like any other bad byte.
-  forEachCodePoint(request.text, [&](char32_t c) {
-    if (++codePoints <= shapedCodePoints) appendUtf8(p.text, c == 0 ? replacementCharacter : c);
+  foundation::forEachCodePoint(request.text, [&](char32_t c) {
+    if (++codePoints <= shapedCodePoints)
+      foundation::appendUtf8(p.text, c == 0 ? foundation::replacementCharacter : c);
   });
   p.font = request.font;
   if (!std::isfinite(p.font.size) || p.font.size <= 0)
@@ -598,9 +599,9 @@ std::vector<char32_t> PangoTextMeasurer::missingGlyphs(const TextRequest& reques
           note(static_cast<char32_t>(glyph & ~PANGO_GLYPH_UNKNOWN_FLAG));
         } else if (glyph == PANGO_GLYPH_EMPTY) {
           // Empty glyphs stand for invisible characters; a visible one drawn empty is missing.
-          std::size_t at =
+          const auto at =
               static_cast<std::size_t>(run->item->offset + run->glyphs->log_clusters[i]);
-          const char32_t c = detail::decodeOne(text, at);
+          const char32_t c = foundation::decodeUtf8(text, at).codePoint;
           if (g_unichar_isgraph(c)) note(c);
         }
       }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/text/utf8.hpp"
+#include "platform/foundation/unicode.hpp"
 
 namespace text::detail {
 
@@ -22,7 +22,7 @@ char32_t zeroOf(char32_t c) {
 
 std::string utf8(char32_t c) {
   std::string out;
-  appendUtf8(out, c);
+  foundation::appendUtf8(out, c);
   return out;
 }
 
@@ -114,7 +114,9 @@ void TabularDigits::addCells(PangoContext* context, PangoAttrList* attributes,
   std::size_t index = 0;
   while (index < text.size()) {
     const std::size_t start = index;
-    const char32_t c = decodeOne(text, index);
+    const foundation::Decoded step = foundation::decodeUtf8(text, index);
+    index += step.length;
+    const char32_t c = step.codePoint;
     const char32_t zero = zeroOf(c);
     if (!zero) continue;
     const SetMetrics m = metrics(context, zero, font);
