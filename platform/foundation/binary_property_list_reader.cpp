@@ -9,30 +9,13 @@
 #include <vector>
 
 #include "platform/foundation/property_list_document.hpp"
+#include "platform/foundation/unicode.hpp"
 
 namespace foundation {
 namespace {
 
 using Value = PropertyListValue;
 using Budget = PropertyListReader::Impl::Budget;
-
-void appendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-}
 
 constexpr std::size_t kHeaderSize = 8;
 constexpr std::size_t kTrailerSize = 32;
@@ -323,25 +306,13 @@ class BinaryDocument final : public PropertyListReader::Impl {
     return head;
   }
 
+  // An unpaired surrogate reads as U+FFFD, as the phone's own reader shows it.
   std::optional<std::string> utf16String(const Head& head, Budget& budget) const {
     if (!budget.spendBytes(3 * head.count)) return std::nullopt;
-    std::string text;
-    text.reserve(head.count);
-    for (std::size_t i = 0; i < head.count; ++i) {
-      const auto unit = static_cast<char16_t>(readUnsigned(head.payload + 2 * i, 2));
-      char32_t code = unit;
-      if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < head.count) {
-        const auto next = static_cast<char16_t>(readUnsigned(head.payload + 2 * (i + 1), 2));
-        if (next >= 0xDC00 && next <= 0xDFFF) {
-          code = 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (next - 0xDC00);
-          ++i;
-        }
-      }
-      // What is still a surrogate here is unpaired.
-      if (code >= 0xD800 && code <= 0xDFFF) code = 0xFFFD;
-      appendUtf8(text, code);
-    }
-    return text;
+    std::u16string units(head.count, u'\0');
+    for (std::size_t i = 0; i < head.count; ++i)
+      units[i] = static_cast<char16_t>(readUnsigned(head.payload + 2 * i, 2));
+    return toUtf8(units, IllFormed::replace);
   }
 
   std::optional<std::string> string(const Head& head, Budget& budget) const {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/foundation/property_list_document.hpp"
+#include "platform/foundation/unicode.hpp"
 
 namespace foundation {
 namespace {
@@ -28,42 +29,6 @@ bool isBlankText(pugi::xml_node node) {
   return std::all_of(text.begin(), text.end(), isSpace);
 }
 
-// pugixml passes bytes through unchecked; text must be UTF-8 like every string the reader returns.
-bool isValidUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<std::uint8_t>(text[i]);
-    // Sequence length, the lead's payload bits and the smallest code point of that length.
-    std::size_t length = 1;
-    char32_t code = lead;
-    char32_t lowest = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      code = lead & 0x1F;
-      lowest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      code = lead & 0x0F;
-      lowest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      code = lead & 0x07;
-      lowest = 0x10000;
-    } else if (lead >= 0x80) {
-      return false;
-    }
-    if (length > text.size() - i) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<std::uint8_t>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += length;
-  }
-  return true;
-}
-
 // The element's text: its character data and CDATA sections joined; nullopt if it holds elements
 // or is not UTF-8.
 std::optional<std::string> textOf(pugi::xml_node element) {
@@ -72,6 +37,8 @@ std::optional<std::string> textOf(pugi::xml_node element) {
     if (child.type() != pugi::node_pcdata && child.type() != pugi::node_cdata) return std::nullopt;
     text += child.value();
   }
+  // pugixml passes bytes through unchecked; text must be UTF-8 like every string the reader
+  // returns.
   if (!isValidUtf8(text)) return std::nullopt;
   return text;
 }
