@@ -16,6 +16,7 @@
 #include "platform/host/json_output.hpp"
 #include "platform/host/presentation_json.hpp"
 #include "platform/host/surface.hpp"
+#include "platform/host/sweep_command.hpp"
 
 namespace host {
 namespace {
@@ -273,7 +274,7 @@ int runCommandLine(const std::vector<std::string>& arguments,
   // arguments name is defined, unless none is clearly named.
   const std::string named =
       chosenCommand(arguments, {"widgets", "placeholder", "snapshot", "timeline", "render",
-                                "activity", "inspect", "gallery", "defaults"});
+                                "activity", "inspect", "gallery", "defaults", "sweep"});
   const auto define = [&](const char* name, const char* description) {
     return named.empty() || named == name ? app.add_subcommand(name, description) : nullptr;
   };
@@ -355,6 +356,10 @@ int runCommandLine(const std::vector<std::string>& arguments,
     defaultsCommand->allow_extras();
   }
 
+  SweepOptions sweepOptions;
+  CLI::App* sweepCommand =
+      named.empty() || named == "sweep" ? defineSweepCommand(app, sweepOptions) : nullptr;
+
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
     app.parse(reversed);
@@ -408,6 +413,12 @@ int runCommandLine(const std::vector<std::string>& arguments,
           widgets, world, galleryOut,
           scenarios.empty() ? std::nullopt : std::optional<std::filesystem::path>(scenarios));
       std::cout << index.string() << "\n";
+    } else if (ran(sweepCommand)) {
+      checkSweepOptions(sweepOptions, world);
+      const auto& activity = activityWidget(widgets);
+      const auto presentations = presentationsFor(
+          activity, stateRecord(activity, sweepOptions.stateFile, sweepOptions.checkIn));
+      return runSweep(sweepOptions, presentations, world, std::cerr);
     } else if (ran(defaultsCommand)) {
       return runDefaults(defaultsCommand->remaining(), std::cout, std::cerr);
     }

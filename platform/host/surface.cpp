@@ -46,10 +46,13 @@ void append(render::DisplayList& to, const render::DisplayList& from) {
 struct Placed {
   layout::LaidOutNode tree;
   std::vector<AccessibilityEntry> accessibility;
+  std::vector<TimerPlacement> timers;
 };
 
-Placed place(const ui::ResolvedNode& root, Rect bounds, const layout::LayoutOptions& options = {}) {
-  Placed placed{layout::layOut(root, bounds, measurer(), options), {}};
+// `region`: the box the host gave the view, when it is placed in less than all of it.
+Placed place(const ui::ResolvedNode& root, Rect bounds, std::optional<Rect> region = std::nullopt) {
+  Placed placed{layout::layOut(root, bounds, measurer()), {}, {}};
+  placed.timers = timerPlacements(root, placed.tree, region.value_or(bounds), measurer());
   // Only what was drawn speaks: of a fitting view, the candidate that was chosen.
   const auto isDrawn = [&](int id) { return layout::findNode(placed.tree, id) != nullptr; };
   for (const ui::AccessibilityElement& element : ui::accessibilityElements(root, isDrawn)) {
@@ -65,6 +68,7 @@ void addPlaced(Surface& surface, Placed placed) {
   surface.content.push_back(std::move(placed.tree));
   surface.accessibility.insert(surface.accessibility.end(), placed.accessibility.begin(),
                                placed.accessibility.end());
+  surface.timers.insert(surface.timers.end(), placed.timers.begin(), placed.timers.end());
 }
 
 void keepHostValues(Surface& surface, const ui::ResolvedView& resolved) {
@@ -100,7 +104,7 @@ Placed placeInBox(const ui::ResolvedNode& root, Rect box, bool atLeadingSide, bo
   const double height = std::min(size.height, box.height());
   const bool atRight = atLeadingSide == rightToLeft;
   const double x = atRight ? box.maxX() - width : box.minX();
-  return place(root, Rect{{x, box.midY() - height / 2}, {width, height}});
+  return place(root, Rect{{x, box.midY() - height / 2}, {width, height}}, box);
 }
 
 Surface lockScreen(const widgetkit::ActivityPresentations& presentations, const HostWorld& world) {

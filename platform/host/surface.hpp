@@ -12,6 +12,7 @@
 #include "platform/foundation/geometry.hpp"
 #include "platform/foundation/url.hpp"
 #include "platform/host/host_world.hpp"
+#include "platform/host/timer_placement.hpp"
 #include "platform/layout/laid_out_node.hpp"
 #include "platform/render/display_list.hpp"
 #include "platform/widgetkit/widget_configuration.hpp"
@@ -37,6 +38,7 @@ struct Surface {
   std::vector<AccessibilityEntry> accessibility;
   std::optional<foundation::URL> url;
   std::map<std::string, foundation::RGBA> hostValues;
+  std::vector<TimerPlacement> timers;
 };
 
 Surface drawWidget(const widgetkit::ErasedEntry& entry, ui::WidgetFamily family,

@@ -6,6 +6,7 @@
 // other programs link them in.
 
 #include <string>
+#include <vector>
 
 #include "platform/foundation/geometry.hpp"
 #include "platform/render/display_list.hpp"
@@ -26,6 +27,10 @@ class DrawingEngine {
                                 double scale) = 0;
   // The same drawing in points, its texts also as invisible, selectable <text>.
   virtual std::string encodeSvg(const DisplayList& list, foundation::Size pointSize) = 0;
+  // PNG files of encodePng as the frames of one animated PNG (see animated_png.hpp); throws
+  // std::invalid_argument for frames it cannot take.
+  virtual std::string animatePngs(const std::vector<std::string>& framePngs,
+                                  double frameSeconds) = 0;
 };
 
 // The process's engine: linked in, or loaded from its module on first use. Throws

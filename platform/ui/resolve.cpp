@@ -77,6 +77,7 @@ ResolvedText resolveText(const TextNode& text, const EnvironmentValues& env) {
   resolved.lineLimit = env.lineLimit;
   resolved.minimumScaleFactor = env.minimumScaleFactor;
   resolved.alignment = env.multilineTextAlignment;
+  if (const auto* timer = std::get_if<Text::Timer>(&text.content)) resolved.timer = *timer;
   return resolved;
 }
 

@@ -38,6 +38,8 @@ struct ResolvedText {
   std::optional<int> lineLimit{};
   double minimumScaleFactor = 1.0;
   TextAlignment alignment = TextAlignment::leading;
+  // A self-updating timer's own record, so a host can tell when its text will change.
+  std::optional<Text::Timer> timer{};
   friend bool operator==(const ResolvedText&, const ResolvedText&) = default;
 };
 

@@ -27,6 +27,12 @@ const host::DrawingTable table{
           return guarded(error,
                          [&] { return render::cairoDrawingEngine().encodeSvg(list, pointSize); });
         },
+    .animatePngs =
+        [](const std::vector<std::string>& framePngs, double frameSeconds, ModuleError& error) {
+          return guarded(error, [&] {
+            return render::cairoDrawingEngine().animatePngs(framePngs, frameSeconds);
+          });
+        },
 };
 
 }  // namespace

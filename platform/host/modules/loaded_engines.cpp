@@ -68,6 +68,10 @@ class LoadedDrawingEngine final : public render::DrawingEngine {
     return callModule(table_.encodeSvg, list, pointSize);
   }
 
+  std::string animatePngs(const std::vector<std::string>& framePngs, double frameSeconds) override {
+    return callModule(table_.animatePngs, framePngs, frameSeconds);
+  }
+
  private:
   const DrawingTable& table_;
   LoadedMeasurer measurer_;

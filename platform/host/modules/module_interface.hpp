@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/foundation/date.hpp"
 #include "platform/foundation/date_style.hpp"
@@ -25,7 +26,7 @@ namespace host {
 
 // Raise whenever a table below changes, so that a module left from another build is refused
 // rather than called through the wrong table.
-inline constexpr int moduleInterfaceVersion = 2;
+inline constexpr int moduleInterfaceVersion = 3;
 
 // The entry of a module: its table, or nullptr when `interfaceVersion` is not its own.
 using ModuleEntry = const void* (*)(int interfaceVersion);
@@ -53,6 +54,8 @@ struct DrawingTable {
                            double scale, ModuleError& error);
   std::string (*encodeSvg)(const render::DisplayList& list, foundation::Size pointSize,
                            ModuleError& error);
+  std::string (*animatePngs)(const std::vector<std::string>& framePngs, double frameSeconds,
+                             ModuleError& error);
 };
 
 inline constexpr const char* internationalizationModule = "internationalization";

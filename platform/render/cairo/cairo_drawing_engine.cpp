@@ -1,5 +1,6 @@
 #include "platform/render/cairo/cairo_drawing_engine.hpp"
 
+#include "platform/render/cairo/animated_png.hpp"
 #include "platform/render/cairo/encode.hpp"
 #include "platform/text/pango/pango_text_measurer.hpp"
 
@@ -17,6 +18,10 @@ class CairoDrawingEngine final : public DrawingEngine {
 
   std::string encodeSvg(const DisplayList& list, foundation::Size pointSize) override {
     return render::encodeSvg(list, pointSize);
+  }
+
+  std::string animatePngs(const std::vector<std::string>& framePngs, double frameSeconds) override {
+    return animatedPng(framePngs, frameSeconds);
   }
 };
 

@@ -1,0 +1,55 @@
+#pragma once
+
+// A Live Activity presentation swept through its timer's range: a frame at every instant where the
+// timer's text changes its length (and so its layout, the digits being of one width) or stops,
+// with a verdict on whether the timer fits where it is drawn.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/date.hpp"
+#include "platform/host/host_world.hpp"
+#include "platform/host/surface.hpp"
+#include "platform/widgetkit/widget_configuration.hpp"
+
+namespace host {
+
+struct SweepFrame {
+  foundation::Date at{0};
+  double elapsed = 0;  // seconds since the timer's start
+  Surface surface;
+  std::optional<TimerPlacement> timer;  // the presentation's first timer; none when it shows none
+  bool fits = true;
+  std::string misfit;  // why it does not fit, for people
+};
+
+struct PresentationSweep {
+  ActivityPresentation presentation;
+  std::vector<SweepFrame> frames;
+};
+
+// The range, as offsets in seconds from the start of the activity's timer.
+struct SweepRange {
+  double from = 0;
+  double to = 21 * 3600.0;
+};
+
+// The instant the activity's timers start: the earliest start of a timer in any of its
+// presentations. Throws RequestError when none shows a timer.
+foundation::Date timerStart(const widgetkit::ActivityPresentations& presentations,
+                            const HostWorld& world);
+
+// Lays out (and records the drawing of) each presentation at its frames' instants; draws no pixel.
+// Throws UsageError for a range that ends before it starts.
+std::vector<PresentationSweep> sweep(const widgetkit::ActivityPresentations& presentations,
+                                     const std::vector<ActivityPresentation>& chosen,
+                                     SweepRange range, const HostWorld& world);
+
+// Writes sweep.json, a PNG per frame, an animated PNG and a strip per presentation into `out`,
+// reporting progress on `progress`.
+void writeSweep(const std::vector<PresentationSweep>& sweeps, const std::filesystem::path& out,
+                std::ostream& progress);
+
+}  // namespace host

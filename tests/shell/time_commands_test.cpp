@@ -1,0 +1,259 @@
+// Runs the built executable's commands about time, `sweep` and `simulate`, as their users do, and
+// checks what they write and exit with.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const fs::path kExamples = fs::path(TOVAL_SOURCE_DIR) / "examples";
+constexpr const char* kCheckIn = "2026-12-18T05:30:00Z";
+
+struct Outcome {
+  int status;
+  std::string err;
+};
+
+std::string quoted(const std::string& argument) {
+  std::string text = "'";
+  for (const char c : argument) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return text + "'";
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::pair<unsigned, unsigned> pngSize(const std::string& bytes) {
+  const auto word = [&](std::size_t at) {
+    return (unsigned(std::uint8_t(bytes[at])) << 24) |
+           (unsigned(std::uint8_t(bytes[at + 1])) << 16) |
+           (unsigned(std::uint8_t(bytes[at + 2])) << 8) | unsigned(std::uint8_t(bytes[at + 3]));
+  };
+  if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
+  return {word(16), word(20)};
+}
+
+// The frame count an animated PNG's acTL chunk declares; 0 without one.
+unsigned animationFrames(const std::string& bytes) {
+  const std::size_t at = bytes.find("acTL");
+  if (at == std::string::npos || at + 8 > bytes.size()) return 0;
+  return (unsigned(std::uint8_t(bytes[at + 4])) << 24) |
+         (unsigned(std::uint8_t(bytes[at + 5])) << 16) |
+         (unsigned(std::uint8_t(bytes[at + 6])) << 8) | unsigned(std::uint8_t(bytes[at + 7]));
+}
+
+class TimeCommandsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    scratch_ =
+        fs::temp_directory_path() / ("toval-time-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(scratch_);
+    fs::create_directories(scratch_);
+  }
+  void TearDown() override { fs::remove_all(scratch_); }
+
+  Outcome run(const std::vector<std::string>& arguments) const {
+    std::string command = quoted(TOVAL_WIDGETS_EXE) + " --locale ar --time-zone Asia/Riyadh";
+    for (const auto& argument : arguments) command += " " + quoted(argument);
+    const fs::path err = scratch_ / "stderr";
+    command += " </dev/null >/dev/null 2>" + quoted(err);
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(err)};
+  }
+
+  // The sweep's presentations by name.
+  static std::map<std::string, json> presentations(const fs::path& out) {
+    std::map<std::string, json> byName;
+    const json sweep = json::parse(readFile(out / "sweep.json"));
+    for (const json& presentation : sweep["presentations"]) {
+      byName[presentation["presentation"].get<std::string>()] = presentation;
+    }
+    return byName;
+  }
+
+  static std::vector<json> column(const json& frames, const char* key) {
+    std::vector<json> values;
+    for (const json& frame : frames) values.push_back(frame[key]);
+    return values;
+  }
+
+  fs::path scratch_;
+};
+
+TEST_F(TimeCommandsTest, SweepFramesEveryChangeOfTheTimersLengthAndJudgesItsFit) {
+  const fs::path out = scratch_ / "sweep";
+  const Outcome result =
+      run({"sweep", "--check-in", kCheckIn, "--presentation", "all", "--out", out});
+  // The expanded timer needs 80 points at ten hours and has 72: the first misfit, named.
+  EXPECT_EQ(result.status, 1);
+  const std::string lastLine = result.err.substr(result.err.rfind('\n', result.err.size() - 2) + 1);
+  EXPECT_NE(lastLine.find("expanded does not fit at 2026-12-18T15:30:00.000Z"), std::string::npos)
+      << result.err;
+
+  const auto swept = presentations(out);
+  ASSERT_EQ(swept.size(), 5u);
+  const std::vector<json> dayOfTimer = {0, 600, 3600, 36000, 72000, 75600};
+  struct Case {
+    std::string presentation;
+    std::vector<json> elapsed, text, fits;
+    double slotWidth;
+  };
+  const std::vector<Case> cases = {
+      {"lock-screen",
+       dayOfTimer,
+       {"0:00", "10:00", "1:00:00", "10:00:00", "20:00:00", "20:00:00"},
+       {true, true, true, true, true, true},
+       84},
+      {"expanded",
+       dayOfTimer,
+       {"0:00", "10:00", "1:00:00", "10:00:00", "20:00:00", "20:00:00"},
+       {true, true, true, false, false, false},
+       72},
+      {"compact-trailing",
+       dayOfTimer,
+       {"0:00", "10:00", "1:00:00", "10:00:00", "20:00:00", "20:00:00"},
+       {true, true, true, true, true, true},
+       46},
+      {"compact-leading", {0, 75600}, {nullptr, nullptr}, {true, true}, 0},
+      {"minimal", {0, 75600}, {nullptr, nullptr}, {true, true}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.presentation);
+    const json& presentation = swept.at(c.presentation);
+    const json& frames = presentation["frames"];
+    EXPECT_EQ(column(frames, "elapsed"), c.elapsed);
+    EXPECT_EQ(column(frames, "text"), c.text);
+    EXPECT_EQ(column(frames, "fits"), c.fits);
+    for (const json& frame : frames) {
+      if (c.slotWidth > 0) {
+        EXPECT_EQ(frame["slot"]["width"], c.slotWidth);
+      }
+      EXPECT_GT(pngSize(readFile(out / frame["image"].get<std::string>())).first, 0u);
+    }
+    EXPECT_EQ(animationFrames(readFile(out / presentation["animation"].get<std::string>())),
+              frames.size());
+    EXPECT_GT(pngSize(readFile(out / presentation["strip"].get<std::string>())).first, 0u);
+  }
+  const json& tenHours = swept.at("expanded")["frames"][3];
+  EXPECT_EQ(tenHours["lines"], 2);
+  EXPECT_LE(tenHours["timerFrame"]["width"].get<double>(), 72);
+}
+
+TEST_F(TimeCommandsTest, SweepVerdictsFollowTheTextSize) {
+  struct Case {
+    std::string textSize;
+    int status;
+    std::map<std::string, bool> fitsAtTenHours;
+  };
+  const std::vector<Case> cases = {
+      {"xSmall", 0, {{"lock-screen", true}, {"expanded", true}, {"compact-trailing", true}}},
+      {"xxxLarge", 1, {{"lock-screen", false}, {"expanded", false}, {"compact-trailing", false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.textSize);
+    const fs::path out = scratch_ / c.textSize;
+    const Outcome result = run({"--text-size", c.textSize, "sweep", "--check-in", kCheckIn,
+                                "--presentation", "all", "--out", out});
+    EXPECT_EQ(result.status, c.status) << result.err;
+    const auto swept = presentations(out);
+    for (const auto& [presentation, fits] : c.fitsAtTenHours) {
+      EXPECT_EQ(swept.at(presentation)["frames"][3]["elapsed"], 36000) << presentation;
+      EXPECT_EQ(swept.at(presentation)["frames"][3]["fits"], fits) << presentation;
+    }
+  }
+  // The compact timer wraps out of the island: below it, not only narrower than its text.
+  const json frame = presentations(scratch_ / "xxxLarge").at("compact-trailing")["frames"][3];
+  EXPECT_NE(frame["misfit"].get<std::string>().find("outside the presentation"), std::string::npos)
+      << frame;
+}
+
+TEST_F(TimeCommandsTest, SweepRangeIsMeasuredFromTheTimersStart) {
+  struct Case {
+    std::vector<std::string> range;
+    std::vector<json> elapsed, text;
+  };
+  const std::vector<Case> cases = {
+      {{"--from", "30m", "--to", "2h"}, {1800, 3600, 7200}, {"30:00", "1:00:00", "2:00:00"}},
+      {{"--from", "-5m", "--to", "10m"}, {-300, 600}, {"0:00", "10:00"}},
+      {{"--from", "1h", "--to", "1h"}, {3600}, {"1:00:00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.range[1] + " to " + c.range[3]);
+    const fs::path out = scratch_ / "range";
+    std::vector<std::string> arguments = {
+        "sweep", "--state", "-", "--presentation", "compact-trailing", "--out", out};
+    arguments[2] = (kExamples / "states" / "at-work.json").string();
+    arguments.insert(arguments.end(), c.range.begin(), c.range.end());
+    const Outcome result = run(arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const json frames = presentations(out).at("compact-trailing")["frames"];
+    EXPECT_EQ(column(frames, "elapsed"), c.elapsed);
+    EXPECT_EQ(column(frames, "text"), c.text);
+    fs::remove_all(out);
+  }
+}
+
+TEST_F(TimeCommandsTest, SweepRefusesBadInputBeforeDrawingAnything) {
+  struct Case {
+    std::string label;
+    std::vector<std::string> arguments;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"range ends before it starts", {"--from", "2h", "--to", "1h"}, 2},
+      {"range ends before the default start", {"--to", "-1m"}, 2},
+      {"not a duration", {"--to", "ten hours"}, 2},
+      {"units out of order", {"--to", "30m1h"}, 2},
+      {"unknown presentation", {"--presentation", "banner"}, 2},
+      {"no island on the device", {"--presentation", "minimal", "--device", "iphone-13-mini"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const fs::path out = scratch_ / "out";
+    std::vector<std::string> arguments;
+    std::vector<std::string> command = {"sweep", "--check-in", kCheckIn, "--out", out.string()};
+    bool presentationGiven = false;
+    for (std::size_t i = 0; i < c.arguments.size(); i += 2) {
+      if (c.arguments[i] == "--device") {
+        arguments.insert(arguments.end(), {c.arguments[i], c.arguments[i + 1]});
+      } else {
+        command.insert(command.end(), {c.arguments[i], c.arguments[i + 1]});
+        presentationGiven = presentationGiven || c.arguments[i] == "--presentation";
+      }
+    }
+    if (!presentationGiven) command.insert(command.end(), {"--presentation", "expanded"});
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    const Outcome result = run(arguments);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+TEST_F(TimeCommandsTest, SweepOfAllOnADeviceWithoutAnIslandIsTheLockScreen) {
+  const fs::path out = scratch_ / "mini";
+  const Outcome result = run({"--device", "iphone-13-mini", "sweep", "--check-in", kCheckIn,
+                              "--presentation", "all", "--out", out});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const auto swept = presentations(out);
+  ASSERT_EQ(swept.size(), 1u);
+  EXPECT_EQ(swept.begin()->first, "lock-screen");
+}
+
+}  // namespace
