@@ -13,18 +13,12 @@
 #include "platform/foundation/url.hpp"
 #include "platform/host/host_world.hpp"
 #include "platform/host/timer_placement.hpp"
+#include "platform/host/placement.hpp"
 #include "platform/layout/laid_out_node.hpp"
 #include "platform/render/display_list.hpp"
 #include "platform/widgetkit/widget_configuration.hpp"
 
 namespace host {
-
-enum class ActivityPresentation { lockScreen, expanded, compactLeading, compactTrailing, minimal };
-
-std::optional<ActivityPresentation> activityPresentationNamed(std::string_view name);
-std::string_view nameOf(ActivityPresentation presentation);
-inline constexpr std::string_view activityPresentationNames =
-    "lock-screen, expanded, compact-leading, compact-trailing, minimal";
 
 struct AccessibilityEntry {
   std::string label;
@@ -34,7 +28,9 @@ struct AccessibilityEntry {
 struct Surface {
   foundation::Size size;  // points
   render::DisplayList drawing;
-  std::vector<layout::LaidOutNode> content;  // the presentation's views, in surface coordinates
+  // The presentation's views in surface coordinates, in drawing order: a widget's container
+  // background comes first.
+  std::vector<layout::LaidOutNode> content;
   std::vector<AccessibilityEntry> accessibility;
   std::optional<foundation::URL> url;
   std::map<std::string, foundation::RGBA> hostValues;

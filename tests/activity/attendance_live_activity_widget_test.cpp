@@ -52,9 +52,8 @@ TEST(AttendanceLiveActivityWidgetTest, ExpandedBadgeIsAThirtyPointDiscNobodyAnno
   const auto presentations = presentationsAt(checkIn);
   for (const auto direction :
        {ui::LayoutDirection::leftToRight, ui::LayoutDirection::rightToLeft}) {
-    const LaidOut leading =
-        layOutExpanded(presentations.expandedLeading->content, ExpandedRegion::leading,
-                       environment(checkIn, direction));
+    const LaidOut leading = layOutExpanded(presentations, host::ActivityRegion::leading,
+                                           environment(checkIn, direction));
     const auto circles = nodesOfKind(leading.root, "Circle");
     ASSERT_EQ(circles.size(), 1u);
     EXPECT_NEAR(circles.front()->frame.width(), 30, tolerance);
@@ -90,9 +89,9 @@ TEST(AttendanceLiveActivityWidgetTest, TimersStayInsideTheirBoxes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     const auto env = environment(checkIn.addingTimeInterval(c.secondsSinceCheckIn));
-    const LaidOut laidOut = c.expanded ? layOutExpanded(presentations.expandedTrailing->content,
-                                                        ExpandedRegion::trailing, env)
-                                       : layOutCompact(presentations.compactTrailing, env);
+    const LaidOut laidOut =
+        c.expanded ? layOutExpanded(presentations, host::ActivityRegion::trailing, env)
+                   : layOutIsland(presentations, host::ActivityPresentation::compactTrailing, env);
     const auto texts = nodesOfKind(laidOut.root, "Text");
     ASSERT_EQ(texts.size(), 1u);
     const auto& timer = *texts.front();
@@ -116,8 +115,7 @@ TEST(AttendanceLiveActivityWidgetTest, ExpandedBottomLineIsRightToLeftInTheSecon
     for (const auto direction :
          {ui::LayoutDirection::leftToRight, ui::LayoutDirection::rightToLeft}) {
       const auto env = environment(checkIn, direction, scheme);
-      const LaidOut bottom =
-          layOutExpanded(presentations.expandedBottom->content, ExpandedRegion::bottom, env);
+      const LaidOut bottom = layOutExpanded(presentations, host::ActivityRegion::bottom, env);
       const auto texts = nodesOfKind(bottom.root, "Text");
       ASSERT_EQ(texts.size(), 1u);
       const auto* resolved = resolvedNode(bottom.resolved.root, texts.front()->id);
@@ -146,17 +144,17 @@ TEST(AttendanceLiveActivityWidgetTest, ExpandedBottomLineIsRightToLeftInTheSecon
 TEST(AttendanceLiveActivityWidgetTest, CompactLeadingAndMinimalShowTheInitialAnnouncedByName) {
   struct Case {
     const char* label;
-    ui::View view;
+    host::ActivityPresentation presentation;
     double fontSize;
   };
   const auto presentations = presentationsAt(checkIn);
   const Case cases[] = {
-      {"compact leading", presentations.compactLeading, 17},
-      {"minimal", presentations.minimal, 12},
+      {"compact leading", host::ActivityPresentation::compactLeading, 17},
+      {"minimal", host::ActivityPresentation::minimal, 12},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    const LaidOut laidOut = layOutCompact(c.view, environment(checkIn));
+    const LaidOut laidOut = layOutIsland(presentations, c.presentation, environment(checkIn));
     const auto* letter = textShowing(laidOut.root, "ت");
     ASSERT_NE(letter, nullptr);
     EXPECT_EQ(letter->text->font.size, c.fontSize);

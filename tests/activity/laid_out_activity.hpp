@@ -3,6 +3,8 @@
 // Lays out Live Activity presentations as the hosts place them, with the real text measurer, and
 // finds nodes in the result.
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,17 +16,13 @@
 #include "platform/foundation/date.hpp"
 #include "platform/foundation/geometry.hpp"
 #include "platform/foundation/keyed_record.hpp"
+#include "platform/host/placement.hpp"
 #include "platform/layout/layout.hpp"
 #include "platform/text/pango/pango_text_measurer.hpp"
 #include "platform/ui/resolved_view.hpp"
 #include "platform/widgetkit/widget_configuration.hpp"
 
 namespace toval::testing {
-
-// The host's lock-screen and expanded width, and one side of the compact island (iphone-15-pro).
-inline constexpr double lockScreenWidth = 371;
-inline constexpr double islandHeight = 160;
-inline constexpr foundation::Size compactSize{52.33, 36.67};
 
 struct LaidOut {
   ui::ResolvedView resolved;
@@ -50,36 +48,84 @@ inline LaidOut layOutIn(const ui::View& view, const ui::EnvironmentValues& envir
   return {std::move(resolved), std::move(root), bounds};
 }
 
-// The lock screen: the host's width, the content's ideal height.
-inline LaidOut layOutLockScreen(const ui::View& view, const ui::EnvironmentValues& environment) {
-  const ui::ResolvedView resolved = ui::resolve(view, environment);
-  const double height = layout::sizeThatFits(resolved.root, lockScreenWidth, std::nullopt,
-                                             text::PangoTextMeasurer::shared())
-                            .height;
-  return layOutIn(view, environment, {{0, 0}, {lockScreenWidth, height}});
-}
-
-// The expanded island, roughly: leading and trailing side by side in its top half (leading on the
-// device's leading side), the bottom region across its lower half.
-enum class ExpandedRegion { leading, trailing, bottom };
-inline LaidOut layOutExpanded(const ui::View& view, ExpandedRegion region,
-                              const ui::EnvironmentValues& environment) {
-  const double half = lockScreenWidth / 2;
-  const double top = islandHeight / 2;
-  const bool leadingOnLeft = environment.layoutDirection == ui::LayoutDirection::leftToRight;
-  switch (region) {
-    case ExpandedRegion::leading:
-      return layOutIn(view, environment, {{leadingOnLeft ? 0 : half, 0}, {half, top}});
-    case ExpandedRegion::trailing:
-      return layOutIn(view, environment, {{leadingOnLeft ? half : 0, 0}, {half, top}});
-    case ExpandedRegion::bottom:
+// The view a presentation shows in one of its regions, if it has one there.
+inline std::optional<ui::View> regionView(const widgetkit::ActivityPresentations& presentations,
+                                          host::ActivityPresentation presentation,
+                                          host::ActivityRegion region) {
+  using host::ActivityPresentation;
+  using host::ActivityRegion;
+  const auto expanded = [](const std::optional<widgetkit::DynamicIslandExpandedRegionView>& view) {
+    return view ? std::optional<ui::View>(view->content) : std::nullopt;
+  };
+  if (presentation == ActivityPresentation::expanded) {
+    switch (region) {
+      case ActivityRegion::leading:
+        return expanded(presentations.expandedLeading);
+      case ActivityRegion::trailing:
+        return expanded(presentations.expandedTrailing);
+      case ActivityRegion::center:
+        return expanded(presentations.expandedCenter);
+      case ActivityRegion::bottom:
+        return expanded(presentations.expandedBottom);
+      case ActivityRegion::content:
+        return std::nullopt;
+    }
+  }
+  if (region != ActivityRegion::content) return std::nullopt;
+  switch (presentation) {
+    case ActivityPresentation::lockScreen:
+      return presentations.lockScreen;
+    case ActivityPresentation::compactLeading:
+      return presentations.compactLeading;
+    case ActivityPresentation::compactTrailing:
+      return presentations.compactTrailing;
+    case ActivityPresentation::minimal:
+      return presentations.minimal;
+    case ActivityPresentation::expanded:
       break;
   }
-  return layOutIn(view, environment, {{0, top}, {lockScreenWidth, islandHeight - top}});
+  return std::nullopt;
 }
 
-inline LaidOut layOutCompact(const ui::View& view, const ui::EnvironmentValues& environment) {
-  return layOutIn(view, environment, {{0, 0}, compactSize});
+// One region of a presentation laid out in the frame the host places it in on the default device
+// (iphone-15-pro), every region measured with the real text measurer as the host measures it.
+inline LaidOut layOutRegion(const widgetkit::ActivityPresentations& presentations,
+                            host::ActivityPresentation presentation, host::ActivityRegion region,
+                            const ui::EnvironmentValues& environment) {
+  const auto placement = host::placeActivity(
+      host::defaultDevice(), presentation, environment.layoutDirection,
+      [&](host::ActivityRegion which, double width) -> std::optional<foundation::Size> {
+        const auto view = regionView(presentations, presentation, which);
+        if (!view) return std::nullopt;
+        return layout::sizeThatFits(ui::resolve(*view, environment).root, width, std::nullopt,
+                                    text::PangoTextMeasurer::shared());
+      });
+  const auto view = regionView(presentations, presentation, region);
+  const host::PlacedRegion* placed = placement ? placement->region(region) : nullptr;
+  if (!view || placed == nullptr) {
+    ADD_FAILURE() << host::nameOf(presentation) << " places no view in that region";
+    return {};
+  }
+  return layOutIn(*view, environment, placed->frame);
+}
+
+inline LaidOut layOutLockScreen(const widgetkit::ActivityPresentations& presentations,
+                                const ui::EnvironmentValues& environment) {
+  return layOutRegion(presentations, host::ActivityPresentation::lockScreen,
+                      host::ActivityRegion::content, environment);
+}
+
+inline LaidOut layOutExpanded(const widgetkit::ActivityPresentations& presentations,
+                              host::ActivityRegion region,
+                              const ui::EnvironmentValues& environment) {
+  return layOutRegion(presentations, host::ActivityPresentation::expanded, region, environment);
+}
+
+// A compact side or the minimal island.
+inline LaidOut layOutIsland(const widgetkit::ActivityPresentations& presentations,
+                            host::ActivityPresentation presentation,
+                            const ui::EnvironmentValues& environment) {
+  return layOutRegion(presentations, presentation, host::ActivityRegion::content, environment);
 }
 
 // Every presentation of the attendance activity for a check-in, through the host's path: the

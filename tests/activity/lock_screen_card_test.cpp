@@ -50,13 +50,13 @@ TEST_F(LockScreenCardTest, BadgeRightTimerLeftWhateverTheDevice) {
       {"left-to-right device, light", ui::LayoutDirection::leftToRight, ui::ColorScheme::light},
       {"right-to-left device, dark", ui::LayoutDirection::rightToLeft, ui::ColorScheme::dark},
   };
-  const double contentRight = lockScreenWidth - 16;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     const LaidOut card =
-        layOutLockScreen(presentationsAt(checkIn).lockScreen,
+        layOutLockScreen(presentationsAt(checkIn),
                          environment(checkIn.addingTimeInterval(3720), c.direction, c.scheme));
     const auto& bounds = card.bounds;
+    const double contentRight = bounds.maxX() - 16;
 
     const auto circles = nodesOfKind(card.root, "Circle");
     ASSERT_EQ(circles.size(), 1u);
@@ -65,7 +65,7 @@ TEST_F(LockScreenCardTest, BadgeRightTimerLeftWhateverTheDevice) {
     EXPECT_NEAR(badge.height(), 38, tolerance);
     EXPECT_NEAR(badge.maxX(), contentRight, tolerance);
     EXPECT_NEAR(badge.midY(), bounds.midY(), tolerance);
-    EXPECT_GE(badge.minY(), 14 - tolerance);
+    EXPECT_GE(badge.minY(), bounds.minY() + 14 - tolerance);
 
     const auto* letter = textShowing(card.root, "ت");
     ASSERT_NE(letter, nullptr);
@@ -80,7 +80,7 @@ TEST_F(LockScreenCardTest, BadgeRightTimerLeftWhateverTheDevice) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->kind, "FlexibleFrame");
     EXPECT_LE(box->frame.width(), 84 + tolerance);
-    EXPECT_NEAR(box->frame.minX(), 16, tolerance);
+    EXPECT_NEAR(box->frame.minX(), bounds.minX() + 16, tolerance);
     EXPECT_NEAR(timer->frame.midX(), box->frame.midX(), tolerance);
     EXPECT_EQ(timer->text->color, rgba(brandMint()));
     EXPECT_EQ(timer->text->font.size, 20);

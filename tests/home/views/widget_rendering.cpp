@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "home/views/toval_widget_container.hpp"
+#include "platform/host/placement.hpp"
 #include "platform/layout/layout.hpp"
 #include "platform/text/pango/pango_text_measurer.hpp"
 
@@ -31,26 +32,18 @@ void PrintTo(const Variant& variant, std::ostream* out) {
 }
 
 foundation::Size widgetSize(ui::WidgetFamily family) {
-  if (family == ui::WidgetFamily::systemMedium) return {338, 158};
-  return {158, 158};
+  return host::placeWidget(host::defaultDevice(), family, system17_0)->size;
 }
-
-namespace {
-
-foundation::Rect inset(foundation::Size size, double margin) {
-  return {{margin, margin}, {size.width - 2 * margin, size.height - 2 * margin}};
-}
-
-}  // namespace
 
 foundation::Rect layoutBounds(const Variant& variant) {
-  const foundation::Size size = widgetSize(variant.family);
-  if (variant.os < system17_0) return {{0, 0}, size};
-  return inset(size, 16);
+  return host::placeWidget(host::defaultDevice(), variant.family, variant.os)->content;
 }
 
 foundation::Rect contentBounds(const Variant& variant) {
-  return inset(widgetSize(variant.family), variant.os < system17_0 ? 12 : 16);
+  if (variant.os >= system17_0) return layoutBounds(variant);
+  // Before 17.0 the container pads the content by 12 points itself.
+  const foundation::Size size = widgetSize(variant.family);
+  return {{12, 12}, {size.width - 24, size.height - 24}};
 }
 
 ui::EnvironmentValues deviceEnvironment(ui::WidgetFamily family, ui::ColorScheme scheme) {

@@ -33,11 +33,11 @@ std::vector<Variant> everyVariant();
 std::string nameOf(const Variant& variant);
 void PrintTo(const Variant& variant, std::ostream* out);
 
-// The iPhone 15 Pro's widget sizes.
+// The default device's widget sizes, as the host places them.
 foundation::Size widgetSize(ui::WidgetFamily family);
 
-// What the host lays the view out in: the whole widget before 17.0, the widget less its 16-point
-// content margins from 17.0.
+// What the host lays the view out in (host::placeWidget): the whole widget before 17.0, the widget
+// less its 16-point content margins from 17.0.
 foundation::Rect layoutBounds(const Variant& variant);
 // Where the widget's content lies: inside the container's own 12-point padding before 17.0, inside
 // the host's margins from 17.0.
