@@ -96,6 +96,9 @@ std::string encodeSvg(const DisplayList& list, foundation::Size pointSize,
       cairo_svg_surface_create_for_stream(appendToString, &svg, pointSize.width, pointSize.height));
   checkStatus(cairo_surface_status(surface.get()), "cannot make the SVG");
   cairo_svg_surface_restrict_to_version(surface.get(), CAIRO_SVG_VERSION_1_1);
+  // A point of the phone is a CSS pixel. Cairo's default unit, pt, is 4/3 of one: a browser drew
+  // the 338-point medium widget 450 pixels wide.
+  cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PX);
   {
     ContextPtr cr(cairo_create(surface.get()));
     draw(cr.get(), list, 1, measurer);
