@@ -3,7 +3,16 @@
 // there whatever order the linker meets the libraries in.
 
 #include "platform/foundation/icu/icu_engine.hpp"
+#include "platform/host/modules/engines.hpp"
 #include "platform/render/cairo/cairo_drawing_engine.hpp"
+
+namespace host {
+
+EngineSource engineSource() {
+  return EngineSource::linked;
+}
+
+}  // namespace host
 
 namespace foundation {
 

@@ -7,14 +7,28 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/host/modules/engines.hpp"
+
 namespace host {
 
 // Where the modules of the running executable live.
 std::filesystem::path modulesDirectory();
 
-// Loads the module and returns the table its entry hands out for this build's interface version.
-// The module stays loaded for the life of the process. Throws std::runtime_error naming the module
-// file when it is missing, cannot be loaded, lacks the entry or comes from another build.
-const void* loadModuleTable(const std::string& name, const char* entry);
+// Loads the module, for the life of the process, and returns its entry. Throws
+// std::runtime_error naming the module file when it is missing, cannot be loaded or lacks the
+// entry.
+void* loadModuleEntry(const std::string& name, const char* entry);
+
+// Throws std::runtime_error: the module's entry refused this build's interface version.
+[[noreturn]] void throwModuleFromAnotherBuild(const std::string& name);
+
+// The engine the module's entry returns for this build's interface version. Throws
+// std::runtime_error as loadModuleEntry does, and when the module comes from another build.
+template <class Entry>
+auto* loadModuleEngine(const std::string& name, const char* entry) {
+  auto* engine = reinterpret_cast<Entry>(loadModuleEntry(name, entry))(moduleInterfaceVersion);
+  if (engine == nullptr) throwModuleFromAnotherBuild(name);
+  return engine;
+}
 
 }  // namespace host
