@@ -5,11 +5,12 @@
 namespace activitykit {
 
 ui::View activityBackgroundTint(const ui::View& view, ui::Color color) {
-  return view.hostValue(ui::HostValue{std::string(activityBackgroundTintName), color});
+  return view.hostValue(ui::HostValue{ui::HostValueKey::activityBackgroundTint, color});
 }
 
 ui::View activitySystemActionForegroundColor(const ui::View& view, ui::Color color) {
-  return view.hostValue(ui::HostValue{std::string(activitySystemActionForegroundColorName), color});
+  return view.hostValue(
+      ui::HostValue{ui::HostValueKey::activitySystemActionForegroundColor, color});
 }
 
 }  // namespace activitykit

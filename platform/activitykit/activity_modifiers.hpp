@@ -1,7 +1,7 @@
 #pragma once
 
 // Values a Live Activity hands to its host instead of drawing them. They travel as ui::HostValue
-// entries of the resolved view, under the names below.
+// entries and reach the host as the resolved view's fields of the same names.
 
 #include <string_view>
 
@@ -9,10 +9,6 @@
 #include "platform/ui/view.hpp"
 
 namespace activitykit {
-
-inline constexpr std::string_view activityBackgroundTintName = "activityBackgroundTint";
-inline constexpr std::string_view activitySystemActionForegroundColorName =
-    "activitySystemActionForegroundColor";
 
 // activityBackgroundTint(_:): the lock-screen background behind the activity.
 ui::View activityBackgroundTint(const ui::View& view, ui::Color color);

@@ -85,7 +85,10 @@ std::string inspectionJson(const Surface& surface) {
          {"frame", element.frame ? frameJson(*element.frame) : ordered_json()}});
   }
   ordered_json hostValues = ordered_json::object();
-  for (const auto& [name, color] : surface.hostValues) hostValues[name] = hexColor(color);
+  for (const ui::HostValueKey key : ui::hostValueKeys) {
+    if (const auto& color = surface.hostValues[key])
+      hostValues[std::string(ui::nameOf(key))] = hexColor(*color);
+  }
   const ordered_json json = {
       {"size", {{"width", rounded(surface.size.width)}, {"height", rounded(surface.size.height)}}},
       {"url", surface.url ? ordered_json(surface.url->absoluteString()) : ordered_json()},

@@ -66,7 +66,7 @@ void addPlaced(Surface& surface, Placed placed) {
 
 void keepHostValues(Surface& surface, const ui::ResolvedView& resolved) {
   if (resolved.widgetURL && !surface.url) surface.url = resolved.widgetURL;
-  surface.hostValues.insert(resolved.hostValues.begin(), resolved.hostValues.end());
+  surface.hostValues.fillFrom(resolved.hostValues);
 }
 
 // The size a view asks for when offered `width` and its ideal height.
@@ -189,8 +189,7 @@ Surface drawActivity(const widgetkit::ActivityPresentations& presentations,
         Rect{{0, 0}, surface.size},
         render::LinearGradientPaint{
             {{kWallpaperTop, 0}, {kWallpaperBottom, 1}}, {0, 0}, {0, surface.size.height}}});
-    const auto tint = surface.hostValues.find("activityBackgroundTint");
-    const RGBA background = tint != surface.hostValues.end() ? tint->second : kLockScreenPlatter;
+    const RGBA background = surface.hostValues.activityBackgroundTint.value_or(kLockScreenPlatter);
     surface.drawing.append(render::FillRoundedRect{placement->platter, placement->cornerRadius,
                                                    render::SolidPaint{background}});
   } else {

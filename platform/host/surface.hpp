@@ -33,7 +33,7 @@ struct Surface {
   std::vector<layout::LaidOutNode> content;
   std::vector<AccessibilityEntry> accessibility;
   std::optional<foundation::URL> url;
-  std::map<std::string, foundation::RGBA> hostValues;
+  ui::HostValues hostValues;  // the first region to set a value wins
   std::vector<TimerPlacement> timers;
 };
 

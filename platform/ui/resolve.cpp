@@ -1,3 +1,5 @@
+#include <array>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -100,7 +102,10 @@ class Resolver {
     view.root = std::move(root);
     if (widgetURL_) view.widgetURL = std::move(widgetURL_->value);
     if (containerBackground_) view.containerBackground = std::move(containerBackground_->value);
-    for (auto& [name, value] : hostValues_) view.hostValues.emplace(name, value->value);
+    for (const HostValueKey key : hostValueKeys) {
+      if (const auto& claimed = hostValues_[static_cast<std::size_t>(key)])
+        view.hostValues[key] = claimed->value;
+    }
     return view;
   }
 
@@ -227,8 +232,8 @@ class Resolver {
             },
             [&](const HostValueModifier& host) {
               ResolvedNode node = resolve(content, env);
-              claim(hostValues_[host.value.name], host.value.color.resolve(env.colorScheme),
-                    depth_);
+              claim(hostValues_[static_cast<std::size_t>(host.value.key)],
+                    host.value.color.resolve(env.colorScheme), depth_);
               return node;
             },
         },
@@ -249,7 +254,7 @@ class Resolver {
   int depth_ = 0;
   std::optional<Claim<std::optional<foundation::URL>>> widgetURL_;
   std::optional<Claim<ResolvedContainerBackground>> containerBackground_;
-  std::map<std::string, std::optional<Claim<foundation::RGBA>>> hostValues_;
+  std::array<std::optional<Claim<foundation::RGBA>>, std::size(hostValueKeys)> hostValues_;
 };
 
 }  // namespace
@@ -259,6 +264,26 @@ ResolvedView resolve(const View& view, const EnvironmentValues& environment) {
   ResolvedNode root = resolver.resolve(view, environment);
   Resolver::numberPreorder(root);
   return std::move(resolver).finish(std::move(root));
+}
+
+const std::optional<foundation::RGBA>& HostValues::operator[](HostValueKey key) const {
+  switch (key) {
+    case HostValueKey::activityBackgroundTint:
+      return activityBackgroundTint;
+    case HostValueKey::activitySystemActionForegroundColor:
+      return activitySystemActionForegroundColor;
+  }
+  foundation::brokenInvariant("a host value key with no field");
+}
+
+std::optional<foundation::RGBA>& HostValues::operator[](HostValueKey key) {
+  return const_cast<std::optional<foundation::RGBA>&>(std::as_const(*this)[key]);
+}
+
+void HostValues::fillFrom(const HostValues& other) {
+  for (const HostValueKey key : hostValueKeys) {
+    if (!(*this)[key]) (*this)[key] = other[key];
+  }
 }
 
 std::string_view ResolvedNode::kindName() const {

@@ -109,12 +109,26 @@ struct ResolvedContainerBackground {
   std::shared_ptr<const ResolvedNode> content;
 };
 
+// What the views handed to their host, resolved under the scheme in force; unset where no view set
+// the value.
+struct HostValues {
+  std::optional<foundation::RGBA> activityBackgroundTint;
+  std::optional<foundation::RGBA> activitySystemActionForegroundColor;
+
+  std::optional<foundation::RGBA>& operator[](HostValueKey key);
+  const std::optional<foundation::RGBA>& operator[](HostValueKey key) const;
+  // Takes each value this lacks from `other`.
+  void fillFrom(const HostValues& other);
+
+  friend bool operator==(const HostValues&, const HostValues&) = default;
+};
+
 // A resolved tree with what it hands to its host instead of drawing.
 struct ResolvedView {
   ResolvedNode root{};
   std::optional<foundation::URL> widgetURL{};
   std::optional<ResolvedContainerBackground> containerBackground{};
-  std::map<std::string, foundation::RGBA> hostValues{};
+  HostValues hostValues{};
 };
 
 // Computes every body under `environment` and returns the resolved tree.

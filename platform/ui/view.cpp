@@ -121,6 +121,16 @@ View View::containerBackground(ContainerBackgroundPlacement placement, Alignment
   return modified(*this, ContainerBackgroundModifier{placement, alignment, std::move(content)});
 }
 
+std::string_view nameOf(HostValueKey key) {
+  switch (key) {
+    case HostValueKey::activityBackgroundTint:
+      return "activityBackgroundTint";
+    case HostValueKey::activitySystemActionForegroundColor:
+      return "activitySystemActionForegroundColor";
+  }
+  return "";
+}
+
 View View::hostValue(HostValue value) const {
   return modified(*this, HostValueModifier{std::move(value)});
 }

@@ -56,10 +56,16 @@ enum class AccessibilityChildBehavior { ignore, contain, combine };
 
 enum class ContainerBackgroundPlacement { widget };
 
-// A value a view hands to its host rather than drawing it (a tint, an action colour). The host
-// reads them from the resolved tree by name.
+// The values a view can hand to its host rather than draw them: a Live Activity's lock-screen
+// tint and the colour of the system's buttons on it. The host reads them from the resolved view's
+// fields of the same names.
+enum class HostValueKey { activityBackgroundTint, activitySystemActionForegroundColor };
+inline constexpr HostValueKey hostValueKeys[] = {HostValueKey::activityBackgroundTint,
+                                                 HostValueKey::activitySystemActionForegroundColor};
+std::string_view nameOf(HostValueKey key);
+
 struct HostValue {
-  std::string name;
+  HostValueKey key;
   Color color;
   friend bool operator==(const HostValue&, const HostValue&) = default;
 };

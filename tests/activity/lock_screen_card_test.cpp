@@ -142,9 +142,9 @@ TEST_F(LockScreenCardTest, HostGetsANavyTintAndWhiteActionsInEitherScheme) {
     const ui::ResolvedView resolved =
         ui::resolve(presentationsAt(checkIn).lockScreen,
                     environment(checkIn, ui::LayoutDirection::leftToRight, scheme));
-    EXPECT_EQ(resolved.hostValues.at("activityBackgroundTint"),
+    EXPECT_EQ(resolved.hostValues.activityBackgroundTint,
               (foundation::RGBA{13 / 255.0, 18 / 255.0, 28 / 255.0, 0.88}));
-    EXPECT_EQ(resolved.hostValues.at("activitySystemActionForegroundColor"), white);
+    EXPECT_EQ(resolved.hostValues.activitySystemActionForegroundColor, white);
   }
 }
 

@@ -229,7 +229,7 @@ TEST(ActivityConfigurationTest, TypeNamesLoseTheirScopesButNotTheirArguments) {
   }
 }
 
-TEST(ActivityModifiersTest, HostValuesReachTheResolvedViewUnderTheirNames) {
+TEST(ActivityModifiersTest, HostValuesReachTheResolvedViewInTheirFields) {
   const ui::Color tint = ui::Color(ui::Color::RGBColorSpace::sRGB, 0.2, 0.4, 0.6).opacity(0.5);
   const ui::View view = activitykit::activitySystemActionForegroundColor(
       activitykit::activityBackgroundTint(label("card"), tint), ui::Color::white());
@@ -237,11 +237,9 @@ TEST(ActivityModifiersTest, HostValuesReachTheResolvedViewUnderTheirNames) {
     ui::EnvironmentValues environment;
     environment.colorScheme = scheme;
     const ui::ResolvedView resolved = ui::resolve(view, environment);
-    EXPECT_EQ(resolved.hostValues.at("activityBackgroundTint"),
-              (foundation::RGBA{0.2, 0.4, 0.6, 0.5}));
-    EXPECT_EQ(resolved.hostValues.at("activitySystemActionForegroundColor"),
+    EXPECT_EQ(resolved.hostValues.activityBackgroundTint, (foundation::RGBA{0.2, 0.4, 0.6, 0.5}));
+    EXPECT_EQ(resolved.hostValues.activitySystemActionForegroundColor,
               (foundation::RGBA{1, 1, 1, 1}));
-    EXPECT_EQ(resolved.hostValues.size(), 2u);
   }
 }
 

@@ -311,14 +311,17 @@ TEST(ResolveTest, HostValuesGoToTheResolvedView) {
   };
   for (const auto& c : cases) EXPECT_EQ(resolve(c.view, {}).widgetURL, c.expected) << c.name;
 
-  const ResolvedView hosted = resolve(Text("x")
-                                          .hostValue({"tint", Color::primary()})
-                                          .hostValue({"tint", red})
-                                          .hostValue({"action", Color::secondary()}),
-                                      inScheme(ColorScheme::dark));
-  EXPECT_EQ(hosted.hostValues, (std::map<std::string, RGBA>{
-                                   {"tint", RGBA{1, 0, 0, 1}},
-                                   {"action", Color::secondary().resolve(ColorScheme::dark)}}));
+  // The outermost of two values for one field wins; each field keeps its own.
+  const ResolvedView hosted = resolve(
+      Text("x")
+          .hostValue({HostValueKey::activityBackgroundTint, Color::primary()})
+          .hostValue({HostValueKey::activityBackgroundTint, red})
+          .hostValue({HostValueKey::activitySystemActionForegroundColor, Color::secondary()}),
+      inScheme(ColorScheme::dark));
+  EXPECT_EQ(hosted.hostValues, (HostValues{.activityBackgroundTint = RGBA{1, 0, 0, 1},
+                                           .activitySystemActionForegroundColor =
+                                               Color::secondary().resolve(ColorScheme::dark)}));
+  EXPECT_EQ(resolve(Text("x"), {}).hostValues, HostValues{});
   EXPECT_EQ(hosted.root.kindName(), "Text");
 }
 
