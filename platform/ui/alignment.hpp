@@ -51,6 +51,9 @@ enum class TextAlignment { leading, center, trailing };
 
 enum class Axis { horizontal, vertical };
 
+// The axis a stack lays its children along; a ZStack lays them over each other.
+enum class StackAxis { horizontal, vertical, depth };
+
 // Axis.Set: the axes a fitting view measures along.
 enum class AxisSet : std::uint8_t { horizontal = 1, vertical = 2, both = 3 };
 

@@ -7,6 +7,7 @@
 #include "platform/ui/resolved_view.hpp"
 #include "platform/ui/string_table.hpp"
 #include "platform/ui/timer_text.hpp"
+#include "platform/ui/view_node.hpp"
 
 namespace ui {
 namespace {

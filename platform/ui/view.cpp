@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/foundation/broken_invariant.hpp"
+#include "platform/ui/view_node.hpp"
 
 namespace ui {
 namespace {
@@ -39,6 +40,15 @@ const TextNode& textNodeOf(const View& view) {
 }  // namespace
 
 View::View(const Color& color) : View(make(RectangleNode{color})) {}
+
+std::shared_ptr<const ViewNode> View::recordNode(std::string_view typeName,
+                                                 std::function<View()> body) {
+  return make(RecordNode{typeName, std::move(body)});
+}
+
+View View::writingEnvironment(std::function<void(EnvironmentValues&)> write) const {
+  return modified(*this, EnvironmentModifier{"environment", std::move(write)});
+}
 
 View View::frame(std::optional<double> width, std::optional<double> height,
                  Alignment alignment) const {

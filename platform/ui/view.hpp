@@ -5,6 +5,7 @@
 //
 // Any record with `View body() const` converts to a View; its body is computed when the tree is
 // resolved, with the environment in force at that point (see Environment in environment.hpp).
+// The nodes a view shares are declared in view_node.hpp, which only the resolver reads.
 
 #include <concepts>
 #include <functional>
@@ -114,10 +115,16 @@ class View {
                            View content) const;
   View hostValue(HostValue value) const;
 
+  // The node graph behind the view (view_node.hpp), for the resolver.
   const ViewNode& node() const { return *node_; }
   const std::shared_ptr<const ViewNode>& sharedNode() const { return node_; }
 
  private:
+  // Out of line, so that this header needs no more than a declaration of the node graph.
+  static std::shared_ptr<const ViewNode> recordNode(std::string_view typeName,
+                                                    std::function<View()> body);
+  View writingEnvironment(std::function<void(EnvironmentValues&)> write) const;
+
   std::shared_ptr<const ViewNode> node_;
 };
 
@@ -211,102 +218,6 @@ View ViewThatFits(AxisSet in, Candidates&&... candidates) {
 // AnyView: a type-erased view; it adds nothing to the tree.
 View AnyView(View view);
 
-// ---- The node graph behind View. Read by the resolver; product code never touches it. ----
-
-enum class StackAxis { horizontal, vertical, depth };
-
-struct StackNode {
-  StackAxis axis;
-  Alignment alignment;  // a row uses the vertical part, a column the horizontal part
-  std::optional<double> spacing;
-  std::vector<View> children;
-};
-struct SpacerNode {
-  std::optional<double> minLength{};
-};
-struct DividerNode {};
-struct ViewThatFitsNode {
-  AxisSet axes;
-  std::vector<View> candidates;
-};
-struct CircleNode {
-  std::optional<ShapeStyle> fill{};
-};
-struct RectangleNode {
-  std::optional<ShapeStyle> fill{};
-};
-struct TextNode {
-  Text::Content content;
-  std::optional<Font> font{};
-  bool bold = false;
-  bool monospacedDigit = false;
-  std::optional<Color> foregroundColor{};
-};
-struct AnyViewNode {
-  View content;
-};
-struct RecordNode {
-  std::string_view typeName;
-  std::function<View()> body;  // a copy of the record, asked for its body
-};
-
-struct FrameModifier {
-  std::optional<double> width;
-  std::optional<double> height;
-  Alignment alignment;
-};
-struct FlexibleFrameModifier {
-  FlexibleFrame frame;
-};
-struct PaddingModifier {
-  foundation::EdgeInsets insets;
-};
-struct BackgroundModifier {
-  ShapeStyle style;
-  EdgeSet ignoresSafeAreaEdges;
-};
-// An environment write; the function only assigns a copied value, it holds no state.
-struct EnvironmentModifier {
-  std::string_view key;
-  std::function<void(EnvironmentValues&)> write;
-};
-struct AccessibilityLabelModifier {
-  LocalizedStringKey label;
-};
-struct AccessibilityHiddenModifier {
-  bool hidden;
-};
-struct AccessibilityElementModifier {
-  AccessibilityChildBehavior children;
-};
-struct WidgetURLModifier {
-  std::optional<foundation::URL> url;
-};
-struct ContainerBackgroundModifier {
-  ContainerBackgroundPlacement placement;
-  Alignment alignment;
-  View content;
-};
-struct HostValueModifier {
-  HostValue value;
-};
-
-using Modifier = std::variant<FrameModifier, FlexibleFrameModifier, PaddingModifier,
-                              BackgroundModifier, EnvironmentModifier, AccessibilityLabelModifier,
-                              AccessibilityHiddenModifier, AccessibilityElementModifier,
-                              WidgetURLModifier, ContainerBackgroundModifier, HostValueModifier>;
-
-struct ModifiedNode {
-  View content;
-  Modifier modifier;
-};
-
-struct ViewNode {
-  std::variant<StackNode, SpacerNode, DividerNode, ViewThatFitsNode, CircleNode, RectangleNode,
-               TextNode, AnyViewNode, RecordNode, ModifiedNode>
-      content;
-};
-
 namespace detail {
 template <class T>
 constexpr std::string_view typeNameOf() {
@@ -319,17 +230,13 @@ constexpr std::string_view typeNameOf() {
 
 template <ViewRecord T>
 View::View(T record)
-    : node_(std::make_shared<const ViewNode>(
-          ViewNode{RecordNode{detail::typeNameOf<T>(),
-                              [record = std::move(record)] { return View(record.body()); }}})) {}
+    : node_(recordNode(detail::typeNameOf<T>(),
+                       [record = std::move(record)] { return View(record.body()); })) {}
 
 template <class T, std::convertible_to<T> U>
 View View::environment(T EnvironmentValues::*key, U value) const {
-  return View(std::make_shared<const ViewNode>(ViewNode{ModifiedNode{
-      *this, EnvironmentModifier{"environment",
-                                 [key, written = T(std::move(value))](EnvironmentValues& values) {
-                                   values.*key = written;
-                                 }}}}));
+  return writingEnvironment(
+      [key, written = T(std::move(value))](EnvironmentValues& values) { values.*key = written; });
 }
 
 }  // namespace ui

@@ -10,6 +10,7 @@
 
 #include "platform/foundation/date.hpp"
 #include "platform/ui/view.hpp"
+#include "platform/ui/view_node.hpp"
 #include "platform/widgetkit/completion.hpp"
 #include "platform/widgetkit/timeline.hpp"
 #include "platform/widgetkit/timeline_entry.hpp"
