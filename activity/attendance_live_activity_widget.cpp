@@ -1,6 +1,7 @@
 #include "activity/attendance_live_activity_widget.hpp"
 
 #include "activity/brand_initial.hpp"
+#include "activity/check_in_findings.hpp"
 #include "activity/check_in_time.hpp"
 #include "activity/elapsed_timer.hpp"
 #include "activity/lock_screen_card.hpp"
@@ -73,7 +74,8 @@ activitykit::DynamicIsland dynamicIsland(const Context& context) {
 
 activitykit::ActivityConfiguration<TovalAttendanceAttributes> AttendanceLiveActivityWidget::body()
     const {
-  return activitykit::ActivityConfiguration<TovalAttendanceAttributes>(lockScreen, dynamicIsland);
+  return activitykit::ActivityConfiguration<TovalAttendanceAttributes>(lockScreen, dynamicIsland)
+      .stateDiagnostics(checkInFindings);
 }
 
 }  // namespace toval

@@ -17,8 +17,16 @@ foundation::ClosedDateRange timerInterval(foundation::Date since) {
 
 }  // namespace
 
+ui::Text::Timer ElapsedTimer::timer() const {
+  return {.interval = timerInterval(since),
+          .pauseTime = std::nullopt,
+          .countsDown = false,
+          .showsHours = true};
+}
+
 ui::View ElapsedTimer::body() const {
-  return ui::Text(timerInterval(since), std::nullopt, /*countsDown=*/false, /*showsHours=*/true)
+  const ui::Text::Timer shown = timer();
+  return ui::Text(shown.interval, shown.pauseTime, shown.countsDown, shown.showsHours)
       .monospacedDigit()
       .multilineTextAlignment(ui::TextAlignment::center);
 }

@@ -13,6 +13,9 @@ struct ElapsedTimer {
 
   foundation::Date since;
 
+  // The timer text's range and style, as the body draws it.
+  ui::Text::Timer timer() const;
+
   ui::View body() const;
 };
 

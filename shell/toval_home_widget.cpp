@@ -1,5 +1,6 @@
 #include "shell/toval_home_widget.hpp"
 
+#include "home/views/store_findings.hpp"
 #include "home/views/toval_widget_container.hpp"
 #include "platform/foundation/url.hpp"
 
@@ -15,7 +16,8 @@ TovalHomeWidget::Configuration TovalHomeWidget::body() const {
       .configurationDisplayName("توفال")
       .description("رصيد إجازتك وحضور اليوم في لمحة.")
       .supportedFamilies(
-          {widgetkit::WidgetFamily::systemSmall, widgetkit::WidgetFamily::systemMedium});
+          {widgetkit::WidgetFamily::systemSmall, widgetkit::WidgetFamily::systemMedium})
+      .diagnostics(storeFindings);
 }
 
 }  // namespace toval

@@ -5,26 +5,27 @@
 #include <utility>
 
 #include "platform/foundation/clock.hpp"
-#include "platform/foundation/user_defaults.hpp"
 
 namespace toval {
 namespace {
-constexpr const char* suiteName = "group.toval";
-constexpr const char* leaveKey = "widget_leave";
-constexpr const char* attStateKey = "widget_att_state";
-constexpr const char* attTimeKey = "widget_att_time";
-constexpr const char* noState = "none";
-}  // namespace
 
-TovalEntry loadEntry() {
-  const std::optional<foundation::UserDefaults> defaults =
-      foundation::UserDefaults::open(suiteName);
+// `reading`, when given, is told what each step found; the steps are the same without it.
+TovalEntry readEntry(EntryReading* reading) {
+  const std::optional<foundation::UserDefaults> defaults = foundation::UserDefaults::open(
+      storeSuiteName, reading != nullptr ? &reading->opening : nullptr);
   if (!defaults) {
     return TovalEntry{.date = foundation::Clock::now(),
                       .leaveRemaining = std::nullopt,
-                      .attState = noState,
+                      .attState = std::string(noAttState),
                       .attTime = std::nullopt,
                       .signedOut = true};
+  }
+  if (reading != nullptr) {
+    reading->opened = true;
+    reading->leave = defaults->objectForKey(leaveKey);
+    reading->attState = defaults->objectForKey(attStateKey);
+    reading->attTime = defaults->objectForKey(attTimeKey);
+    reading->entries = defaults->dictionaryRepresentation();
   }
 
   // Any stored number that is whole and fits 64 bits; a text of digits is no integer.
@@ -32,7 +33,7 @@ TovalEntry loadEntry() {
   if (const auto stored = defaults->objectForKey(leaveKey)) leaveRemaining = stored->wholeInt64();
   const bool leavePresent = leaveRemaining.has_value();
 
-  std::string attState = noState;
+  std::string attState(noAttState);
   bool signedOut = !leavePresent;
   if (auto stored = defaults->stringForKey(attStateKey)) {
     // Any text counts, the empty text included.
@@ -48,6 +49,17 @@ TovalEntry loadEntry() {
                     .attState = std::move(attState),
                     .attTime = std::move(attTime),
                     .signedOut = signedOut};
+}
+
+}  // namespace
+
+TovalEntry loadEntry() {
+  return readEntry(nullptr);
+}
+
+TovalEntry loadEntry(EntryReading& reading) {
+  reading = EntryReading{};
+  return readEntry(&reading);
 }
 
 }  // namespace toval

@@ -6,10 +6,35 @@
 // store cannot be opened or holds neither a state text nor an integer leave value. Each call opens
 // the store afresh and keeps nothing; it never writes.
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "home/data/toval_entry.hpp"
+#include "platform/foundation/property_list_value.hpp"
+#include "platform/foundation/user_defaults.hpp"
 
 namespace toval {
 
+inline constexpr std::string_view storeSuiteName = "group.toval";
+inline constexpr std::string_view leaveKey = "widget_leave";
+inline constexpr std::string_view attStateKey = "widget_att_state";
+inline constexpr std::string_view attTimeKey = "widget_att_time";
+inline constexpr std::string_view noAttState = "none";
+
 TovalEntry loadEntry();
+
+// What loadEntry found on its way to the entry, for tools that explain it: how the store opened
+// and the raw value under each key it reads. The entry returned is the one loadEntry() returns.
+struct EntryReading {
+  foundation::UserDefaults::OpenReport opening;
+  bool opened = false;
+  std::optional<foundation::PropertyListValue> leave;
+  std::optional<foundation::PropertyListValue> attState;
+  std::optional<foundation::PropertyListValue> attTime;
+  // Every key of the store whose value reads, to tell near misses of the keys above.
+  foundation::PropertyListValue::Dictionary entries;
+};
+TovalEntry loadEntry(EntryReading& reading);
 
 }  // namespace toval

@@ -12,7 +12,9 @@ namespace {
 
 constexpr const char* emDash = "\u2014";
 
-std::string balanceText(std::optional<std::int64_t> leaveRemaining, bool signedOut) {
+}  // namespace
+
+std::string leaveBalanceText(std::optional<std::int64_t> leaveRemaining, bool signedOut) {
   if (signedOut) return emDash;
   if (!leaveRemaining) return emDash;
   // to_chars ignores the locale: ASCII digits, a leading hyphen-minus, no grouping.
@@ -21,14 +23,12 @@ std::string balanceText(std::optional<std::int64_t> leaveRemaining, bool signedO
   return std::string(digits.data(), end);
 }
 
-}  // namespace
-
 ui::View LeaveNumbers::body() const {
   const ui::Color numberColor =
       colorScheme == ui::ColorScheme::dark ? ui::Color::primary() : brandBlue();
 
   const ui::View number =
-      ui::Text::verbatim(balanceText(leaveRemaining, signedOut))
+      ui::Text::verbatim(leaveBalanceText(leaveRemaining, signedOut))
           .font(ui::Font::system(ui::Font::TextStyle::largeTitle, ui::Font::Design::rounded,
                                  ui::Font::Weight::bold))
           .minimumScaleFactor(0.6)

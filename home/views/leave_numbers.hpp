@@ -5,11 +5,15 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/ui/environment.hpp"
 #include "platform/ui/view.hpp"
 
 namespace toval {
+
+// The balance as the widget shows it: its ASCII digits, or an em dash.
+std::string leaveBalanceText(std::optional<std::int64_t> leaveRemaining, bool signedOut);
 
 struct LeaveNumbers {
   ui::Environment<&ui::EnvironmentValues::colorScheme> colorScheme;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/activitykit/activity_attributes.hpp"
 #include "platform/activitykit/activity_view_context.hpp"
@@ -17,6 +18,7 @@
 #include "platform/foundation/date.hpp"
 #include "platform/foundation/keyed_record.hpp"
 #include "platform/ui/view.hpp"
+#include "platform/widgetkit/finding.hpp"
 #include "platform/widgetkit/widget_configuration.hpp"
 
 namespace activitykit {
@@ -28,6 +30,14 @@ std::string unqualifiedTypeName(std::string_view qualified);
 // The host hands over state records only; attributes are read from an empty keyed record, the form
 // attributes without fields are written in.
 inline constexpr std::string_view attributesRecord = "{}";
+
+// Decodes `stateRecord` through `decodeAndCheck`, which decodes the state from the record and
+// returns its checks' findings; adds a finding for a record that does not decode (as the decoder
+// reports it) and one for each key the decode did not ask for.
+std::vector<widgetkit::Finding> diagnoseState(
+    std::string_view stateRecord,
+    const std::function<std::vector<widgetkit::Finding>(const foundation::KeyedDecodingContainer&)>&
+        decodeAndCheck);
 }  // namespace detail
 
 template <ActivityAttributes Attributes>
@@ -44,6 +54,16 @@ class ActivityConfiguration {
     if (!content_ || !dynamicIsland_) {
       throw std::invalid_argument("ActivityConfiguration: an empty view function");
     }
+  }
+
+  // Findings the widget's own checks make of a decoded state at an instant (a check-in in the
+  // future, say), for tools that explain what the widget shows.
+  using StateChecks = std::function<std::vector<widgetkit::Finding>(const ContentState& state,
+                                                                    foundation::Date now)>;
+  ActivityConfiguration stateDiagnostics(StateChecks checks) const {
+    ActivityConfiguration copy = *this;
+    copy.stateChecks_ = std::move(checks);
+    return copy;
   }
 
   // Every presentation for one context, each view function called once.
@@ -63,6 +83,14 @@ class ActivityConfiguration {
                             ContentState::decode(decoder.container(stateRecord))};
       return configuration.presentations(context);
     };
+    description.stateDiagnostics = [checks = stateChecks_](std::string_view stateRecord,
+                                                           foundation::Date now) {
+      return detail::diagnoseState(
+          stateRecord, [&](const foundation::KeyedDecodingContainer& record) {
+            const ContentState state = ContentState::decode(record);
+            return checks ? checks(state, now) : std::vector<widgetkit::Finding>{};
+          });
+    };
     if constexpr (requires(foundation::Date instant) { ContentState{instant}; }) {
       description.stateRecordAt = [](foundation::Date instant) {
         foundation::KeyedEncodingContainer writer = foundation::JSONEncoder().container();
@@ -76,6 +104,7 @@ class ActivityConfiguration {
  private:
   Content content_;
   DynamicIslandContent dynamicIsland_;
+  StateChecks stateChecks_;
 };
 
 }  // namespace activitykit

@@ -214,7 +214,19 @@ EncodingError::EncodingError(std::string key, std::string debugDescription)
   message_ = "invalidValue at " + inQuotes(key_) + ": " + debugDescription_;
 }
 
+KeyedDecodingContainer KeyedDecodingContainer::notingKeysAsked(
+    std::vector<std::string>& asked) const {
+  KeyedDecodingContainer noting = *this;
+  noting.asked_ = &asked;
+  return noting;
+}
+
+void KeyedDecodingContainer::note(std::string_view key) const {
+  if (asked_ != nullptr) asked_->emplace_back(key);
+}
+
 bool KeyedDecodingContainer::contains(std::string_view key) const {
+  note(key);
   return record_->find(key) != nullptr;
 }
 
@@ -226,14 +238,17 @@ std::vector<std::string> KeyedDecodingContainer::allKeys() const {
 }
 
 Date KeyedDecodingContainer::decodeDate(std::string_view key) const {
+  note(key);
   return Date(numberOrThrow(*record_, key, "a number (date)"));
 }
 
 double KeyedDecodingContainer::decodeDouble(std::string_view key) const {
+  note(key);
   return numberOrThrow(*record_, key, "a number");
 }
 
 std::string KeyedDecodingContainer::decodeString(std::string_view key) const {
+  note(key);
   const Value& value = valueOrThrow(*record_, key);
   if (value.type != Value::Type::string) {
     const auto kind = value.type == Value::Type::null ? DecodingError::Kind::valueNotFound

@@ -74,14 +74,20 @@ class KeyedDecodingContainer {
   double decodeDouble(std::string_view key) const;
   std::string decodeString(std::string_view key) const;
 
+  // The same record, also noting in `asked` every key looked up through it (by contains and the
+  // decodes), so a tool can tell which keys a decoder ignores. What it reads is unchanged.
+  KeyedDecodingContainer notingKeysAsked(std::vector<std::string>& asked) const;
+
   struct Record;  // the decoded values, defined in the .cpp
 
  private:
   friend class JSONDecoder;
   explicit KeyedDecodingContainer(std::shared_ptr<const Record> record)
       : record_(std::move(record)) {}
+  void note(std::string_view key) const;
 
   std::shared_ptr<const Record> record_;
+  std::vector<std::string>* asked_ = nullptr;
 };
 
 class JSONDecoder {

@@ -205,19 +205,51 @@ UserDefaults::UserDefaults(std::string suiteName, std::string container, std::st
       storePath_(std::move(storePath)),
       store_(std::move(store)) {}
 
-std::optional<UserDefaults> UserDefaults::open(std::string_view suiteName) {
+std::optional<UserDefaults> UserDefaults::open(std::string_view suiteName, OpenReport* report) {
+  OpenReport ignored;
+  OpenReport& found = report != nullptr ? *report : ignored;
+  found = OpenReport{};
   if (!isValidSuiteName(suiteName)) return std::nullopt;
   std::string container = rootText();
   container += '/';
   container += suiteName;
   std::string storePath = container + '/' + storeRelativePath(suiteName);
+  if (report != nullptr) {
+    found.containerPath = container;
+    found.storePath = storePath;
+  }
   StoreFile file = readStoreFile(AT_FDCWD, storePath);
   // A store that reads proves its container; only without one is the container itself looked at,
   // so the usual open costs what a bare read of the file does.
-  if (file.status != StoreFile::Status::read && !openContainer(container)) return std::nullopt;
+  if (file.status != StoreFile::Status::read && !openContainer(container)) {
+    found.error = errno;
+    found.container =
+        errno == ENOENT ? OpenReport::Container::missing : OpenReport::Container::unreadable;
+    return std::nullopt;
+  }
+  found.container = OpenReport::Container::opened;
+  switch (file.status) {
+    case StoreFile::Status::read:
+      found.store = file.bytes.empty() ? OpenReport::Store::empty : OpenReport::Store::read;
+      break;
+    case StoreFile::Status::missing:
+      found.store = OpenReport::Store::missing;
+      break;
+    case StoreFile::Status::notRegular:
+      found.store = OpenReport::Store::notRegular;
+      break;
+    case StoreFile::Status::tooLarge:
+      found.store = OpenReport::Store::tooLarge;
+      break;
+    case StoreFile::Status::unreadable:
+      found.store = OpenReport::Store::unreadable;
+      found.error = file.error;
+      break;
+  }
   std::optional<PropertyListReader> store;
   if (file.status == StoreFile::Status::read && !file.bytes.empty()) {
     store = PropertyListReader::open(std::move(file.bytes));
+    if (!store) found.store = OpenReport::Store::notPropertyList;
   }
   return UserDefaults(std::string(suiteName), std::move(container), std::move(storePath),
                       std::move(store));

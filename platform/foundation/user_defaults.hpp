@@ -33,9 +33,31 @@ class UserDefaults {
   // or "..", no '/' or NUL, and short enough for "<name>.plist" to be a file name.
   static bool isValidSuiteName(std::string_view suiteName);
 
+  // What open found on its way, for tools that explain why a store reads as it does.
+  struct OpenReport {
+    enum class Container { invalidName, missing, unreadable, opened };
+    // `read`: the store is a property list; every other state reads as an empty store.
+    enum class Store {
+      notLooked,
+      read,
+      missing,
+      empty,
+      notRegular,
+      tooLarge,
+      unreadable,
+      notPropertyList
+    };
+    Container container = Container::invalidName;
+    Store store = Store::notLooked;
+    std::string containerPath;
+    std::string storePath;
+    int error = 0;  // errno, for the unreadable states
+  };
+
   // nullopt when the name is not valid or the suite's container folder does not exist or cannot
-  // be opened. A container without a store opens as an empty store.
-  static std::optional<UserDefaults> open(std::string_view suiteName);
+  // be opened. A container without a store opens as an empty store. With `report`, open also
+  // says which of these it found; what it returns is the same.
+  static std::optional<UserDefaults> open(std::string_view suiteName, OpenReport* report = nullptr);
 
   std::optional<PropertyListValue> objectForKey(std::string_view key) const;
   // Stored text unchanged; an integer or a real as its decimal text (12 -> "12", 2.5 -> "2.5",

@@ -11,6 +11,7 @@
 #include "platform/foundation/keyed_record.hpp"
 #include "platform/host/atomic_file.hpp"
 #include "platform/host/defaults_tool.hpp"
+#include "platform/host/doctor.hpp"
 #include "platform/host/errors.hpp"
 #include "platform/host/gallery.hpp"
 #include "platform/host/json_output.hpp"
@@ -274,7 +275,7 @@ int runCommandLine(const std::vector<std::string>& arguments,
   // arguments name is defined, unless none is clearly named.
   const std::string named =
       chosenCommand(arguments, {"widgets", "placeholder", "snapshot", "timeline", "render",
-                                "activity", "inspect", "gallery", "defaults", "sweep"});
+                                "activity", "inspect", "gallery", "defaults", "sweep", "doctor"});
   const auto define = [&](const char* name, const char* description) {
     return named.empty() || named == name ? app.add_subcommand(name, description) : nullptr;
   };
@@ -360,6 +361,10 @@ int runCommandLine(const std::vector<std::string>& arguments,
   CLI::App* sweepCommand =
       named.empty() || named == "sweep" ? defineSweepCommand(app, sweepOptions) : nullptr;
 
+  DoctorOptions doctor;
+  CLI::App* doctorCommand =
+      named.empty() || named == "doctor" ? defineDoctor(app, doctor) : nullptr;
+
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
     app.parse(reversed);
@@ -374,7 +379,7 @@ int runCommandLine(const std::vector<std::string>& arguments,
 
   try {
     const bool answersData = ran(placeholderCommand) || ran(snapshotCommand) ||
-                             ran(timelineCommand) || ran(defaultsCommand);
+                             ran(timelineCommand) || ran(defaultsCommand) || ran(doctorCommand);
     const HostWorld world = worldOf(global, !answersData);
     world.install();
 
@@ -421,6 +426,11 @@ int runCommandLine(const std::vector<std::string>& arguments,
       return runSweep(sweepOptions, presentations, world, std::cerr);
     } else if (ran(defaultsCommand)) {
       return runDefaults(defaultsCommand->remaining(), std::cout, std::cerr);
+    } else if (ran(doctorCommand)) {
+      return runDoctor(
+          doctor, widgets,
+          [&](const auto& activity) { return stateRecord(activity, doctor.stateFile, ""); },
+          std::cout);
     }
     return exitSuccess;
   } catch (const UsageError& error) {

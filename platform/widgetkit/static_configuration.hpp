@@ -60,12 +60,21 @@ class StaticConfiguration {
     return copy;
   }
 
+  // For tools that explain what the widget shows: findings about its stored inputs, made by the
+  // widget's own reading of them.
+  StaticConfiguration diagnostics(std::function<std::vector<Finding>()> findings) const {
+    StaticConfiguration copy = *this;
+    copy.diagnostics_ = std::move(findings);
+    return copy;
+  }
+
   operator StaticWidgetDescription() const {  // NOLINT(google-explicit-constructor)
     StaticWidgetDescription widget;
     widget.kind = kind_;
     widget.displayName = displayName_;
     widget.description = description_;
     widget.supportedFamilies = families_;
+    widget.diagnostics = diagnostics_;
     widget.placeholder = [provider = provider_,
                           content = content_](const TimelineProviderContext& context) {
       return erase(provider.placeholder(context), content);
@@ -108,6 +117,7 @@ class StaticConfiguration {
   Content content_;
   std::optional<ui::LocalizedStringKey> displayName_;
   std::optional<ui::LocalizedStringKey> description_;
+  std::function<std::vector<Finding>()> diagnostics_;
   // The host's default when none are listed: every system family.
   std::vector<WidgetFamily> families_{WidgetFamily::systemSmall, WidgetFamily::systemMedium,
                                       WidgetFamily::systemLarge, WidgetFamily::systemExtraLarge};

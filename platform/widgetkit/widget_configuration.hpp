@@ -17,6 +17,7 @@
 #include "platform/ui/environment.hpp"
 #include "platform/ui/localized_string_key.hpp"
 #include "platform/ui/view.hpp"
+#include "platform/widgetkit/finding.hpp"
 
 namespace widgetkit {
 
@@ -82,6 +83,8 @@ struct StaticWidgetDescription {
   std::function<ErasedEntry(const TimelineProviderContext&)> placeholder;
   std::function<ErasedEntry(const TimelineProviderContext&)> snapshot;
   std::function<ErasedTimeline(const TimelineProviderContext&)> timeline;
+  // What the widget will make of its stored inputs, when it can tell; empty when it cannot.
+  std::function<std::vector<Finding>()> diagnostics;
 };
 
 // The views of a Live Activity for one state.
@@ -110,6 +113,10 @@ struct ActivityWidgetDescription {
   // The state record of an activity whose state is made from one instant (a check-in, a start),
   // for hosts that take an instant instead of a record; empty when the state is made otherwise.
   std::function<std::string(foundation::Date)> stateRecordAt;
+  // What the widget will make of a state record at `now`: the decoder's error, the keys it
+  // ignores, and what the widget's own checks find in a decoded state.
+  std::function<std::vector<Finding>(std::string_view stateRecord, foundation::Date now)>
+      stateDiagnostics;
 };
 
 using WidgetDescription = std::variant<StaticWidgetDescription, ActivityWidgetDescription>;

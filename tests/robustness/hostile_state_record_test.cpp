@@ -70,6 +70,16 @@ class HostileStateRecordTest : public HostileWorldTest {
       }
       EXPECT_FALSE(fs::exists(image));
     }
+    // The doctor looks at what the others refuse, and reports the same refusal.
+    const Outcome doctor = run({"doctor", "--json", "--state", state.string()});
+    EXPECT_EQ(doctor.status, 0) << doctor.err;
+    EXPECT_TRUE(isValidUtf8(doctor.out));
+    bool refused = false;
+    const nlohmann::json report = nlohmann::json::parse(doctor.out);
+    for (const auto& finding : report["findings"]) {
+      refused = refused || finding["code"] == "dataCorrupted";
+    }
+    EXPECT_EQ(refused, !message.empty()) << doctor.out.substr(0, 2000);
     fs::remove(state);
     fs::remove(image);
     return message;

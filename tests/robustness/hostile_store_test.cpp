@@ -210,6 +210,10 @@ TEST_F(HostileStoreTest, SomethingElseInPlaceOfTheStoreReadsAsEmptyAndIsNotWritt
     EXPECT_EQ(read.status, 0) << read.err;
     EXPECT_EQ(json::parse(read.out), json::object());
 
+    const Outcome doctor = run({"doctor", "--json"});
+    ASSERT_EQ(doctor.status, 0) << doctor.err;
+    EXPECT_EQ(json::parse(doctor.out)["findings"][0]["code"], "store-not-a-file") << doctor.out;
+
     const Outcome write = run({"defaults", "write", kSuite, "widget_leave", "-int", "5"});
     EXPECT_EQ(write.status, 1);
     EXPECT_NE(write.err.find("error"), std::string::npos) << write.err;
@@ -265,6 +269,7 @@ TEST_F(HostileStoreTest, TextsThatAreNotUtf8LeaveTheJsonOutputValid) {
     for (const std::vector<std::string>& request : {std::vector<std::string>{"timeline"},
                                                     {"snapshot"},
                                                     {"defaults", "read", kSuite},
+                                                    {"doctor", "--json"},
                                                     {"inspect", "widget", "--family", "medium"}}) {
       SCOPED_TRACE(request.front());
       const Outcome outcome = run(request);
@@ -277,6 +282,31 @@ TEST_F(HostileStoreTest, TextsThatAreNotUtf8LeaveTheJsonOutputValid) {
     EXPECT_EQ(entry["attTime"], c.attTime);
     EXPECT_EQ(snapshotOf(scratch_), before);
   }
+}
+
+// Stored bytes in the doctor's findings are quoted, escaped and cut: a megabyte key or state, bidi
+// overrides and terminal escapes cannot flood or rewrite the report.
+TEST_F(HostileStoreTest, TheDoctorQuotesStoredBytesEscapedAndBounded) {
+  Value::Dictionary entries = atWork("08:02");
+  entries.insert_or_assign("widget_att_state",
+                           Value::string("\u202E\x1B[2J" + std::string(1 << 20, 'i')));
+  entries.emplace("widget_" + std::string(1 << 20, 'k'), Value::string(std::string(1 << 20, 'v')));
+  entries.emplace("widget_leaves\u202E", Value::string("\x1B]0;owned\x07"));
+  writeStore(entries);
+  const auto before = snapshotOf(scratch_);
+  for (const bool asJson : {false, true}) {
+    SCOPED_TRACE(asJson ? "json" : "lines");
+    const Outcome doctor = run(asJson ? std::vector<std::string>{"doctor", "--json"}
+                                      : std::vector<std::string>{"doctor"});
+    ASSERT_EQ(doctor.status, 0) << doctor.err;
+    EXPECT_LT(doctor.out.size(), 8192u);
+    EXPECT_TRUE(isValidUtf8(doctor.out));
+    EXPECT_EQ(doctor.out.find('\x1B'), std::string::npos);
+    EXPECT_EQ(doctor.out.find("\u202E"), std::string::npos);
+    EXPECT_NE(doctor.out.find("\\u202E"), std::string::npos);
+    EXPECT_NE(doctor.out.find("state-unknown"), std::string::npos);
+  }
+  EXPECT_EQ(snapshotOf(scratch_), before);
 }
 
 }  // namespace

@@ -216,6 +216,10 @@ TEST_F(CommandLineTest, EachRequestLoadsOnlyTheEnginesItUses) {
       {"snapshot", {"snapshot", "--preview"}, false, false},
       {"placeholder", {"placeholder"}, false, false},
       {"defaults", {"defaults", "read", "group.toval"}, false, false},
+      {"doctor",
+       {"doctor", "--state", (kExamples / "states" / "at-work.json").string()},
+       false,
+       false},
       {"home render",
        {"render", "--family", "medium", "--out", (scratch_ / "w.png").string()},
        true,
@@ -270,7 +274,7 @@ TEST_F(CommandLineTest, HelpListsEveryCommandAndEachCommandsOwnOptions) {
   const Outcome all = run({"--locale", "ar", "--help"});
   EXPECT_EQ(all.status, 0) << all.err;
   for (const char* command : {"widgets", "placeholder", "snapshot", "timeline", "render",
-                              "activity", "inspect", "gallery", "defaults"}) {
+                              "activity", "inspect", "gallery", "defaults", "doctor"}) {
     EXPECT_NE(all.out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
   }
   const Outcome render = run({"--scheme=dark", "--os", "16.4", "render", "--help"});
@@ -437,6 +441,77 @@ TEST_F(CommandLineTest, GalleryPageReferencesOnlyFilesItWrote) {
   // Eight variants for each of eight stores, and the five Live Activity presentations.
   EXPECT_GE(images, 64u + 5u);
   EXPECT_NE(page.find("dir=\"rtl\""), std::string::npos);
+}
+
+// The doctor reads what the widget reads and says why it shows what it shows; its exit status is
+// about whether it could look, and with --strict about what it found.
+TEST_F(CommandLineTest, DoctorNamesEachFallBackAndExitsByWhatItFound) {
+  const std::vector<std::string> root = {"--containers", (scratch_ / "containers").string(),
+                                         "--now", kNow};
+  fs::create_directories(scratch_ / "containers" / "group.toval");
+  ASSERT_EQ(
+      run(plus(root, {"defaults", "write", "group.toval", "widget_leave", "-string", "12"})).status,
+      0);
+  ASSERT_EQ(
+      run(plus(root, {"defaults", "write", "group.toval", "widget_att_state", "-string", "in"}))
+          .status,
+      0);
+  const fs::path store = scratch_ / "containers/group.toval/Library/Preferences/group.toval.plist";
+  const std::string before = readFile(store);
+
+  const Outcome report = run(plus(root, {"doctor", "--json"}));
+  ASSERT_EQ(report.status, 0) << report.err;
+  const json findings = json::parse(report.out)["findings"];
+  ASSERT_TRUE(findings.is_array());
+  bool named = false;
+  for (const json& finding : findings) {
+    for (const char* key : {"severity", "subject", "code", "message", "stored", "shown"}) {
+      EXPECT_TRUE(finding.contains(key)) << key << " in " << finding.dump();
+    }
+    if (finding["code"] == "leave-not-a-number") {
+      named = true;
+      EXPECT_EQ(finding["severity"], "warning");
+      EXPECT_EQ(finding["subject"], "widget_leave");
+      EXPECT_EQ(finding["stored"], "\"12\"");
+      EXPECT_EQ(finding["shown"], "—");
+    }
+  }
+  EXPECT_TRUE(named) << report.out;
+  EXPECT_EQ(readFile(store), before);
+
+  const fs::path state1970 = scratch_ / "state.json";
+  // 05:30 today, as seconds since 1970.
+  std::ofstream(state1970) << R"({"checkInDate": 1797571800})";
+  struct Case {
+    const char* label;
+    std::vector<std::string> arguments;
+    int status;
+    std::string inOutput;
+  };
+  const std::vector<Case> cases = {
+      {"lines by default", plus(root, {"doctor"}), 0, "warning widget_leave: "},
+      {"strict with a warning", plus(root, {"doctor", "--strict"}), 1, "2 warnings"},
+      {"strict with nothing amiss", plus(world("at-work"), {"doctor", "--strict"}), 0,
+       "0 errors, 0 warnings"},
+      {"a state counted from 1970",
+       plus(world("at-work"), {"doctor", "--strict", "--state", state1970.string()}), 1,
+       "counted from 1970 the same number is 2026-12-18T05:30:00.000Z"},
+      {"a state from standard input", plus(world("at-work"), {"doctor", "--state", "-"}), 0,
+       "[check-in-counted-from-1970]"},
+      {"a state file that is not there",
+       plus(world("at-work"), {"doctor", "--state", (scratch_ / "none.json").string()}), 1, ""},
+      {"an empty state file name", plus(world("at-work"), {"doctor", "--state", ""}), 2, ""},
+      {"an unknown option", plus(world("at-work"), {"doctor", "--fix"}), 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Outcome outcome = run(c.arguments, readFile(state1970));
+    EXPECT_EQ(outcome.status, c.status) << outcome.err;
+    EXPECT_NE(outcome.out.find(c.inOutput), std::string::npos) << outcome.out;
+    if (c.status != 0 && c.inOutput.empty()) {
+      EXPECT_NE(outcome.err, "");
+    }
+  }
 }
 
 }  // namespace
