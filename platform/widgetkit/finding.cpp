@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/text/utf8.hpp"
+#include "platform/foundation/unicode.hpp"
 
 namespace widgetkit {
 
@@ -37,10 +37,12 @@ std::string escaped(std::string_view bytes, std::size_t maximumCharacters, bool 
       cut = true;
       return out;
     }
+    const foundation::Decoded step = foundation::decodeUtf8(bytes, index);
+    const char32_t c = step.codePoint;
     const std::size_t start = index;
-    const char32_t c = text::detail::decodeOne(bytes, index);
+    index += step.length;
     ++characters;
-    if (c == text::replacementCharacter && bytes.substr(start, index - start) != "\xEF\xBF\xBD") {
+    if (!step.wellFormed) {
       for (std::size_t i = start; i < index; ++i) {
         char buffer[8];
         std::snprintf(buffer, sizeof buffer, "\\x%02X", static_cast<unsigned char>(bytes[i]));
@@ -56,7 +58,7 @@ std::string escaped(std::string_view bytes, std::size_t maximumCharacters, bool 
     } else if (mustEscape(c)) {
       appendEscaped(out, c);
     } else {
-      text::appendUtf8(out, c);
+      foundation::appendUtf8(out, c);
     }
   }
   return out;
