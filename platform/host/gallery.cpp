@@ -11,54 +11,21 @@
 #include "platform/foundation/clock.hpp"
 #include "platform/host/atomic_file.hpp"
 #include "platform/host/errors.hpp"
+#include "platform/host/gallery_page.hpp"
 #include "platform/host/surface.hpp"
 
 namespace host {
 namespace {
 
-struct Picture {
-  std::string file;
-  std::string caption;
-};
-
-struct Section {
-  std::string title;
-  std::vector<Picture> pictures;
-};
-
-// Something to draw: a file name, a caption, and how to draw it.
+// Something to draw: where it goes on the page, a file name, a caption, and how to draw it.
 struct Job {
   std::size_t section;
+  std::size_t group;
   std::string file;
   std::string caption;
+  GalleryBackdrop backdrop;
   std::function<Surface()> draw;
 };
-
-std::string htmlEscaped(std::string_view text) {
-  std::string escaped;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      case '\'':
-        escaped += "&#39;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
-}
 
 // A name safe as part of a file name: letters, digits and '-' kept, the rest '-'.
 std::string fileSafe(std::string_view name) {
@@ -75,32 +42,6 @@ std::string elapsedLabel(double seconds) {
   std::ostringstream label;
   label << minutes / 60 << "h" << (minutes % 60 < 10 ? "0" : "") << minutes % 60 << "m";
   return label.str();
-}
-
-std::string indexHtml(const std::vector<Section>& sections) {
-  std::ostringstream html;
-  html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-       << "<title>Toval widgets gallery</title>\n<style>\n"
-       << "body{font-family:system-ui,'Noto "
-          "Sans',sans-serif;margin:24px;background:#f2f2f7;color:#1c1c1e}\n"
-       << "section{margin-bottom:32px}\n"
-       << ".grid{display:flex;flex-wrap:wrap;gap:16px;align-items:flex-start}\n"
-       << "figure{margin:0;background:#fff;border-radius:12px;padding:10px}\n"
-       << "figure img{display:block;height:auto;zoom:0.34}\n"
-       << "figcaption{font-size:12px;margin-top:6px;direction:ltr;text-align:left}\n"
-       << "</style>\n</head>\n<body>\n<h1>Toval widgets gallery</h1>\n";
-  for (const Section& section : sections) {
-    html << "<section>\n<h2>" << htmlEscaped(section.title) << "</h2>\n"
-         << "<div class=\"grid\" dir=\"rtl\">\n";
-    for (const Picture& picture : section.pictures) {
-      html << "<figure><img src=\"" << htmlEscaped(picture.file) << "\" alt=\""
-           << htmlEscaped(picture.caption) << "\"><figcaption>" << htmlEscaped(picture.caption)
-           << "</figcaption></figure>\n";
-    }
-    html << "</div>\n</section>\n";
-  }
-  html << "</body>\n</html>\n";
-  return html.str();
 }
 
 }  // namespace
@@ -126,7 +67,7 @@ std::filesystem::path writeGallery(const std::vector<widgetkit::WidgetDescriptio
     for (const auto& folder : folders) stores.emplace_back(folder.filename().string(), folder);
   }
 
-  std::vector<Section> sections;
+  std::vector<GallerySection> sections;
   std::vector<Job> jobs;
   const auto* home = [&]() -> const widgetkit::StaticWidgetDescription* {
     for (const auto& widget : widgets) {
@@ -152,6 +93,8 @@ std::filesystem::path writeGallery(const std::vector<widgetkit::WidgetDescriptio
       sections.push_back({"Home widget: " + storeName, {}});
       const std::size_t section = sections.size() - 1;
       for (const ui::WidgetFamily family : home->supportedFamilies) {
+        sections[section].groups.push_back({std::string(ui::nameOf(family)), {}});
+        const std::size_t group = sections[section].groups.size() - 1;
         for (const ui::ColorScheme scheme : schemes) {
           for (const auto& version : versions) {
             HostWorld variant = world;
@@ -160,10 +103,12 @@ std::filesystem::path writeGallery(const std::vector<widgetkit::WidgetDescriptio
             variant.systemVersion = version;
             const std::string schemeName = scheme == ui::ColorScheme::dark ? "dark" : "light";
             const std::string familyName(ui::nameOf(family));
-            jobs.push_back({section,
+            jobs.push_back({section, group,
                             "widget-" + fileSafe(storeName) + "-" + familyName + "-" + schemeName +
                                 "-" + version.string() + ".png",
-                            familyName + ", " + schemeName + ", system " + version.string(),
+                            schemeName + ", system " + version.string(),
+                            scheme == ui::ColorScheme::dark ? GalleryBackdrop::homeScreenDark
+                                                            : GalleryBackdrop::homeScreenLight,
                             [variant, family, home] {
                               variant.install();
                               const foundation::Size size =
@@ -188,22 +133,36 @@ std::filesystem::path writeGallery(const std::vector<widgetkit::WidgetDescriptio
         ActivityPresentation::lockScreen, ActivityPresentation::expanded,
         ActivityPresentation::compactLeading, ActivityPresentation::compactTrailing,
         ActivityPresentation::minimal};
+    // The lock screen in a section of its own, the island's forms together in another.
+    std::optional<std::size_t> islandSection;
     for (const ActivityPresentation presentation : presentations) {
       if (presentation != ActivityPresentation::lockScreen && !world.device->dynamicIsland)
         continue;
-      sections.push_back({"Live Activity: " + std::string(nameOf(presentation)), {}});
-      const std::size_t section = sections.size() - 1;
+      std::size_t section = 0;
+      if (presentation == ActivityPresentation::lockScreen) {
+        sections.push_back({"Live Activity: lock screen", {}});
+        section = sections.size() - 1;
+        sections[section].groups.push_back({"", {}});
+      } else {
+        if (!islandSection) {
+          sections.push_back({"Live Activity: Dynamic Island", {}});
+          islandSection = sections.size() - 1;
+        }
+        section = *islandSection;
+        sections[section].groups.push_back({std::string(nameOf(presentation)), {}});
+      }
+      const std::size_t group = sections[section].groups.size() - 1;
       for (const double elapsed : elapsedTimes) {
         const std::string record = activity->stateRecordAt(now.addingTimeInterval(-elapsed));
         for (const ui::ColorScheme scheme : schemes) {
           HostWorld variant = world;
           variant.colorScheme = scheme;
           const std::string schemeName = scheme == ui::ColorScheme::dark ? "dark" : "light";
-          jobs.push_back({section,
+          jobs.push_back({section, group,
                           "activity-" + std::string(nameOf(presentation)) + "-" +
                               elapsedLabel(elapsed) + "-" + schemeName + ".png",
                           elapsedLabel(elapsed) + " at work, " + schemeName,
-                          [variant, activity, record, presentation] {
+                          GalleryBackdrop::asDrawn, [variant, activity, record, presentation] {
                             variant.install();
                             return drawActivity(activity->presentations(record), presentation,
                                                 variant);
@@ -221,8 +180,10 @@ std::filesystem::path writeGallery(const std::vector<widgetkit::WidgetDescriptio
   // drawn surface.
   std::vector<Surface> surfaces;
   surfaces.reserve(jobs.size());
+  std::vector<foundation::Size> sizes;
   for (const Job& job : jobs) {
     Surface drawn = job.draw();
+    sizes.push_back(drawn.size);
     Surface kept;
     kept.size = drawn.size;
     kept.drawing = std::move(drawn.drawing);
@@ -255,10 +216,19 @@ std::filesystem::path writeGallery(const std::vector<widgetkit::WidgetDescriptio
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }
-  for (const Job& job : jobs) sections[job.section].pictures.push_back({job.file, job.caption});
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    const Job& job = jobs[i];
+    sections[job.section].groups[job.group].pictures.push_back(
+        {job.file, job.caption, sizes[i], job.backdrop});
+  }
 
+  GalleryPage page;
+  page.subtitle = std::string(world.device->name) + ", " + world.effectiveLocale().identifier() +
+                  ", " + world.effectiveTimeZone().identifier() + ", " +
+                  foundation::Clock::now().iso8601String();
+  page.sections = std::move(sections);
   const std::filesystem::path index = out / "index.html";
-  writeFileAtomically(index, indexHtml(sections));
+  writeFileAtomically(index, galleryPageHtml(page));
   return index;
 }
 

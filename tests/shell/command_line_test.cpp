@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/headless_chromium.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -515,3 +517,55 @@ TEST_F(CommandLineTest, DoctorNamesEachFallBackAndExitsByWhatItFound) {
 }
 
 }  // namespace
+
+// The contact sheet as a browser shows it: every image loads and sits inside its card, at the size
+// it was drawn for (its PNG is at 3x) times the chosen scale, and the page needs no sideways
+// scrolling on a 1280-pixel-wide screen.
+TEST_F(CommandLineTest, GalleryPageShowsEveryImageInsideItsCardAtEachScale) {
+  const fs::path out = scratch_ / "gallery";
+  const Outcome result =
+      run(plus(world("at-work"), {"gallery", "--out", out.string(), "--scenarios",
+                                  (kExamples / "scenarios").string()}));
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::size_t written = 0;
+  for (const auto& item : fs::directory_iterator(out)) written += item.path().extension() == ".png";
+
+  toval::testing_support::HeadlessChromium browser({.width = 1280, .height = 800});
+  browser.load(toval::testing_support::fileUrl(out / "index.html"));
+  for (const int scale : {1, 2, 3}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    browser.evaluate("document.getElementById('scale-" + std::to_string(scale) + "').click()");
+    const json seen = browser.evaluate(R"((() => {
+        const outside = (inner, outer) => inner.left < outer.left - 0.5 ||
+            inner.right > outer.right + 0.5 || inner.top < outer.top - 0.5 ||
+            inner.bottom > outer.bottom + 0.5;
+        const overflowing = [];
+        for (const figure of document.querySelectorAll('figure')) {
+          const card = figure.getBoundingClientRect();
+          for (const part of figure.querySelectorAll('*')) {
+            if (outside(part.getBoundingClientRect(), card))
+              overflowing.push(figure.querySelector('img').getAttribute('src'));
+          }
+        }
+        return {
+          images: [...document.images].map(i => ({
+            src: i.getAttribute('src'),
+            loaded: i.complete && i.naturalWidth > 0,
+            shown: i.getBoundingClientRect().width,
+            drawn: i.naturalWidth / 3,
+          })),
+          overflowing,
+          sideways: document.documentElement.scrollWidth > innerWidth,
+        };
+      })())");
+    EXPECT_EQ(seen["images"].size(), written);
+    for (const json& image : seen["images"]) {
+      EXPECT_TRUE(image["loaded"].get<bool>()) << image["src"];
+      // A PNG's width is its points times 3 rounded up: a third of a pixel at most.
+      EXPECT_NEAR(image["shown"].get<double>(), image["drawn"].get<double>() * scale, 0.34 * scale)
+          << image["src"];
+    }
+    EXPECT_EQ(seen["overflowing"], json::array());
+    EXPECT_FALSE(seen["sideways"].get<bool>());
+  }
+}

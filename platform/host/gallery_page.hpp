@@ -1,0 +1,45 @@
+#pragma once
+
+// The gallery's contact sheet: a plain HTML and CSS page (no script, opens from the file system)
+// of sections of pictures, with a control for the image scale.
+
+#include <string>
+#include <vector>
+
+#include "platform/foundation/geometry.hpp"
+
+namespace host {
+
+// What a picture is shown on. A home widget sits on a home screen's wallpaper, light or dark as the
+// phone's appearance, so that its edge and rounded corners show; the lock screen and the Dynamic
+// Island are shown as drawn (the lock screen draws its own wallpaper).
+enum class GalleryBackdrop { asDrawn, homeScreenLight, homeScreenDark };
+
+struct GalleryPicture {
+  std::string file;  // relative to the page
+  std::string caption;
+  foundation::Size points;  // shown at this many CSS pixels times the chosen scale
+  GalleryBackdrop backdrop = GalleryBackdrop::asDrawn;
+};
+
+// Pictures side by side under a title of their own (one family of a scenario, one presentation);
+// an empty title shows none.
+struct GalleryGroup {
+  std::string title;
+  std::vector<GalleryPicture> pictures;
+};
+
+struct GallerySection {
+  std::string title;
+  std::vector<GalleryGroup> groups;
+};
+
+struct GalleryPage {
+  std::string title = "Toval widgets gallery";
+  std::string subtitle;  // what the pictures were drawn for: device, locale, time
+  std::vector<GallerySection> sections;
+};
+
+std::string galleryPageHtml(const GalleryPage& page);
+
+}  // namespace host
