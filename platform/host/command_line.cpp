@@ -16,6 +16,7 @@
 #include "platform/host/gallery.hpp"
 #include "platform/host/json_output.hpp"
 #include "platform/host/presentation_json.hpp"
+#include "platform/host/simulate_command.hpp"
 #include "platform/host/surface.hpp"
 #include "platform/host/sweep_command.hpp"
 
@@ -273,9 +274,9 @@ int runCommandLine(const std::vector<std::string>& arguments,
 
   // Defining every command costs a data request more than answering it, so only the one the
   // arguments name is defined, unless none is clearly named.
-  const std::string named =
-      chosenCommand(arguments, {"widgets", "placeholder", "snapshot", "timeline", "render",
-                                "activity", "inspect", "gallery", "defaults", "sweep", "doctor"});
+  const std::string named = chosenCommand(
+      arguments, {"widgets", "placeholder", "snapshot", "timeline", "render", "activity", "inspect",
+                  "gallery", "defaults", "sweep", "doctor", "simulate"});
   const auto define = [&](const char* name, const char* description) {
     return named.empty() || named == name ? app.add_subcommand(name, description) : nullptr;
   };
@@ -360,6 +361,9 @@ int runCommandLine(const std::vector<std::string>& arguments,
   SweepOptions sweepOptions;
   CLI::App* sweepCommand =
       named.empty() || named == "sweep" ? defineSweepCommand(app, sweepOptions) : nullptr;
+  SimulateOptions simulateOptions;
+  CLI::App* simulateCommand =
+      named.empty() || named == "simulate" ? defineSimulateCommand(app, simulateOptions) : nullptr;
 
   DoctorOptions doctor;
   CLI::App* doctorCommand =
@@ -424,6 +428,8 @@ int runCommandLine(const std::vector<std::string>& arguments,
       const auto presentations = presentationsFor(
           activity, stateRecord(activity, sweepOptions.stateFile, sweepOptions.checkIn));
       return runSweep(sweepOptions, presentations, world, std::cerr);
+    } else if (ran(simulateCommand)) {
+      return runSimulate(simulateOptions, homeWidget(widgets), world, std::cerr);
     } else if (ran(defaultsCommand)) {
       return runDefaults(defaultsCommand->remaining(), std::cout, std::cerr);
     } else if (ran(doctorCommand)) {

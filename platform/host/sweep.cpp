@@ -113,7 +113,7 @@ ordered_json rectJson(const foundation::Rect& rect) {
 }
 
 std::string imageName(ActivityPresentation presentation, std::size_t index, double elapsed) {
-  char prefix[16];
+  char prefix[24];
   std::snprintf(prefix, sizeof prefix, "%02zu", index);
   return std::string(nameOf(presentation)) + "-" + prefix + "-" + fileClock(elapsed) + ".png";
 }

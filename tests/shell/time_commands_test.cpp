@@ -5,11 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -254,6 +257,125 @@ TEST_F(TimeCommandsTest, SweepOfAllOnADeviceWithoutAnIslandIsTheLockScreen) {
   const auto swept = presentations(out);
   ASSERT_EQ(swept.size(), 1u);
   EXPECT_EQ(swept.begin()->first, "lock-screen");
+}
+
+// Every file under `root` with its bytes, to show a run changed none.
+std::map<std::string, std::string> filesUnder(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& item : fs::recursive_directory_iterator(root)) {
+    if (item.is_regular_file()) files[item.path().string()] = readFile(item.path());
+  }
+  return files;
+}
+
+TEST_F(TimeCommandsTest, SimulateReloadsByPolicyAndByTheAppAndFindsTheStaleWindows) {
+  const fs::path store = kExamples / "scenarios" / "not-checked-in";
+  const auto before = filesUnder(store);
+  const fs::path events = scratch_ / "events.json";
+  std::ofstream(events) << R"([
+    {"at": "2026-12-18T04:30:00Z", "write": {"widget_att_state": "in", "widget_att_time": "07:30"}},
+    {"at": "2026-12-18T05:00:30Z", "reload": true},
+    {"at": "2026-12-18T06:10:00Z", "write": {"widget_leave": 17}},
+    {"at": "2026-12-18T07:15:00Z", "delete": ["widget_att_time"]},
+    {"at": "2026-12-18T07:15:00Z", "reload": true}
+  ])";
+  const fs::path out = scratch_ / "day";
+  const Outcome result = run({"--containers", store.string(), "simulate", "--family", "small",
+                              "--from", "2026-12-18T03:00:00Z", "--to", "2026-12-18T08:00:00Z",
+                              "--events", events.string(), "--out", out.string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(filesUnder(store), before) << "the simulation wrote to the store it started from";
+
+  const json day = json::parse(readFile(out / "simulation.json"));
+  std::vector<std::pair<std::string, std::string>> reloads;
+  for (const json& reload : day["reloads"]) {
+    reloads.emplace_back(reload["at"], reload["reason"]);
+    EXPECT_GT(pngSize(readFile(out / reload["image"].get<std::string>())).first, 0u);
+  }
+  // The write at 04:30 waits for the policy's 05:00; the reload asked at 05:00:30 restarts the
+  // hourly policy from there.
+  const std::vector<std::pair<std::string, std::string>> expectedReloads = {
+      {"2026-12-18T03:00:00.000Z", "start"},  {"2026-12-18T04:00:00.000Z", "policy"},
+      {"2026-12-18T05:00:00.000Z", "policy"}, {"2026-12-18T05:00:30.000Z", "event"},
+      {"2026-12-18T06:00:30.000Z", "policy"}, {"2026-12-18T07:00:30.000Z", "policy"},
+      {"2026-12-18T07:15:00.000Z", "event"},
+  };
+  EXPECT_EQ(reloads, expectedReloads);
+  EXPECT_EQ(day["reloads"][0]["entry"]["attState"], "none");
+  EXPECT_EQ(day["reloads"][6]["entry"]["attTime"], nullptr);
+
+  std::vector<std::tuple<std::string, std::string, double>> stale;
+  for (const json& window : day["stale"])
+    stale.emplace_back(window["from"], window["to"], window["seconds"]);
+  const std::vector<std::tuple<std::string, std::string, double>> expectedStale = {
+      {"2026-12-18T04:30:00.000Z", "2026-12-18T05:00:00.000Z", 1800},
+      {"2026-12-18T06:10:00.000Z", "2026-12-18T07:00:30.000Z", 3030},
+  };
+  EXPECT_EQ(stale, expectedStale);
+  EXPECT_EQ(day["stale"][1]["shown"]["leaveRemaining"], 21);
+  EXPECT_EQ(day["stale"][1]["stored"]["leaveRemaining"], 17);
+  EXPECT_EQ(day["staleSeconds"], 4830);
+  EXPECT_GT(pngSize(readFile(out / "filmstrip.png")).first, 0u);
+  EXPECT_NE(readFile(out / "index.html").find("reload-06-"), std::string::npos);
+}
+
+TEST_F(TimeCommandsTest, SimulateRefusesBadInputAndChangesNothing) {
+  const fs::path store = kExamples / "scenarios" / "not-checked-in";
+  const auto before = filesUnder(store);
+  struct Case {
+    std::string label;
+    std::string events;  // empty: no --events
+    std::string from, to;
+    std::vector<std::string> extra;
+  };
+  const std::string from = "2026-12-18T03:00:00Z", to = "2026-12-18T08:00:00Z";
+  const std::vector<Case> cases = {
+      {"the day ends before it starts", "", to, from, {}},
+      {"not an instant", "", "yesterday", to, {}},
+      {"events not JSON", "[{", from, to, {}},
+      {"an event outside the day",
+       R"([{"at": "2026-12-18T09:00:00Z", "reload": true}])",
+       from,
+       to,
+       {}},
+      {"an unknown action",
+       R"([{"at": "2026-12-18T04:00:00Z", "write": {"widget_leave": 3}},
+           {"at": "2026-12-18T05:00:00Z", "upload": true}])",
+       from,
+       to,
+       {}},
+      {"a value no store holds",
+       R"([{"at": "2026-12-18T04:00:00Z", "write": {"k": null}}])",
+       from,
+       to,
+       {}},
+      {"no such family", "", from, to, {"--family", "large"}},
+      {"a suite that cannot be one",
+       R"([{"at": "2026-12-18T04:00:00Z", "write": {"k": 1}}])",
+       from,
+       to,
+       {"--suite", "../escape"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const fs::path out = scratch_ / "day";
+    std::vector<std::string> arguments = {"--containers", store.string(), "simulate",
+                                          "--from",       c.from,         "--to",
+                                          c.to,           "--out",        out.string()};
+    if (!c.events.empty()) {
+      std::ofstream(scratch_ / "events.json") << c.events;
+      arguments.insert(arguments.end(), {"--events", (scratch_ / "events.json").string()});
+    }
+    if (c.extra.empty() || c.extra[0] != "--family") {
+      arguments.insert(arguments.end(), {"--family", "medium"});
+    }
+    arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+    const Outcome result = run(arguments);
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_FALSE(fs::exists(out));
+  }
+  EXPECT_EQ(filesUnder(store), before);
 }
 
 }  // namespace
