@@ -30,7 +30,7 @@ TovalEntry readEntry(EntryReading* reading) {
 
   // Any stored number that is whole and fits 64 bits; a text of digits is no integer.
   std::optional<std::int64_t> leaveRemaining;
-  if (const auto stored = defaults->objectForKey(leaveKey)) leaveRemaining = stored->wholeInt64();
+  if (const auto stored = defaults->scalarForKey(leaveKey)) leaveRemaining = stored->wholeInt64();
   const bool leavePresent = leaveRemaining.has_value();
 
   std::string attState(noAttState);

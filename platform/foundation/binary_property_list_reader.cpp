@@ -69,8 +69,13 @@ class BinaryDocument final : public PropertyListReader::Impl {
     return decode(ref(keysAt_ + (entryCount_ + index) * refSize_), budget, path);
   }
 
+  bool holdsContainer(std::size_t index) const override {
+    const auto head = objectHead(ref(keysAt_ + (entryCount_ + index) * refSize_));
+    return head && (head->type == 0xA || head->type == 0xD);
+  }
+
   Budget budget() const override {
-    return {1024 + bytes_.size(), (std::size_t{1} << 20) + 64 * bytes_.size()};
+    return {1024 + bytes_.size() / refSize_, (std::size_t{1} << 20) + bytes_.size()};
   }
 
  private:

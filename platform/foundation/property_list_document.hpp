@@ -16,10 +16,10 @@ namespace foundation {
 // One document format: the top-level dictionary's entries by position, decoded on demand.
 class PropertyListReader::Impl {
  public:
-  // What one call may decode. Binary lists can point many references at one container, so a
-  // small file can describe an exponentially large tree. Without shared containers a list has at
-  // most one node per reference, and a reference takes at least a byte; shared strings and data
-  // may repeat their bytes, within a generous multiple of the file.
+  // What one call may decode. Binary lists can point many references at one object, so a small
+  // file can describe an exponentially large tree. Without shared containers a list has at most
+  // one node per reference; strings and data may be shared, but their bytes decoded stay within
+  // the file's size and a little more (64 references to one 63 MiB string took 4 GB before).
   struct Budget {
     std::size_t nodes;
     std::size_t bytes;
@@ -41,6 +41,8 @@ class PropertyListReader::Impl {
   virtual std::optional<std::size_t> find(std::string_view key) const = 0;
   virtual std::optional<std::string> keyAt(std::size_t index) const = 0;
   virtual std::optional<PropertyListValue> valueAt(std::size_t index, Budget& budget) const = 0;
+  // Whether the entry's value is an array or a dictionary, read from its head alone.
+  virtual bool holdsContainer(std::size_t index) const = 0;
   virtual Budget budget() const = 0;
 };
 

@@ -1,6 +1,9 @@
 #include "platform/foundation/property_list_reader.hpp"
 
+#include <algorithm>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/property_list_document.hpp"
 
@@ -22,6 +25,13 @@ std::optional<PropertyListValue> PropertyListReader::valueForKey(std::string_vie
   return impl_->valueAt(*index, budget);
 }
 
+std::optional<PropertyListValue> PropertyListReader::scalarForKey(std::string_view key) const {
+  const auto index = impl_->find(key);
+  if (!index || impl_->holdsContainer(*index)) return std::nullopt;
+  Impl::Budget budget = impl_->budget();
+  return impl_->valueAt(*index, budget);
+}
+
 PropertyListValue::Dictionary PropertyListReader::readableEntries() const {
   PropertyListValue::Dictionary entries;
   std::unordered_set<std::string> seen;
@@ -32,6 +42,23 @@ PropertyListValue::Dictionary PropertyListReader::readableEntries() const {
     if (auto value = impl_->valueAt(i, budget)) entries.emplace(std::move(*key), std::move(*value));
   }
   return entries;
+}
+
+void PropertyListReader::forEachEntry(
+    const std::function<void(const std::string&, std::optional<PropertyListValue>)>& visit) const {
+  std::vector<std::pair<std::string, std::size_t>> keys;
+  keys.reserve(impl_->entryCount());
+  for (std::size_t i = 0; i < impl_->entryCount(); ++i) {
+    if (auto key = impl_->keyAt(i)) keys.emplace_back(std::move(*key), i);
+  }
+  // Stable: of equal keys the first entry comes first, and it is the one shown.
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (i > 0 && keys[i].first == keys[i - 1].first) continue;
+    Impl::Budget budget = impl_->budget();
+    visit(keys[i].first, impl_->valueAt(keys[i].second, budget));
+  }
 }
 
 bool PropertyListReader::everyEntryReads() const {

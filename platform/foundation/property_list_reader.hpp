@@ -7,6 +7,7 @@
 // Every offset, count and size is checked against the bytes, nesting is capped and reference
 // cycles are refused; whatever fails a check is treated as absent, never read past.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,9 +29,20 @@ class PropertyListReader {
   // nullopt when the key is absent or its value is malformed. With duplicate keys the first wins.
   std::optional<PropertyListValue> valueForKey(std::string_view key) const;
 
+  // The same for a value that is no array or dictionary; a container is not decoded, so the
+  // lookup costs no more memory than the one object it returns.
+  std::optional<PropertyListValue> scalarForKey(std::string_view key) const;
+
   // The entries that read, as valueForKey gives them. One size budget covers the whole call (a
   // lookup has its own), so a list whose shared objects expand past it loses entries here first.
   PropertyListValue::Dictionary readableEntries() const;
+
+  // Each entry with a key that reads, in the order of the keys' bytes, the first of duplicates
+  // only; its value or nullopt when that does not read. Each entry is decoded alone, with a
+  // lookup's budget, and handed over before the next: a listing costs memory for one value at a
+  // time, and one entry past the budget hides no other.
+  void forEachEntry(
+      const std::function<void(const std::string&, std::optional<PropertyListValue>)>& visit) const;
 
   // False when any key or value is malformed: such a list is not ours to rewrite.
   bool everyEntryReads() const;

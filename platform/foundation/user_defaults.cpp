@@ -1,20 +1,25 @@
 #include "platform/foundation/user_defaults.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <mutex>
+#include <random>
 #include <shared_mutex>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/ascii.hpp"
 #include "platform/foundation/property_list_writer.hpp"
 
 namespace foundation {
@@ -31,26 +36,6 @@ ContainersRoot& containersRootState() {
   return state;
 }
 
-std::filesystem::path defaultContainersRoot() {
-  const std::filesystem::path tail = "toval-widgets/containers";
-  // The XDG base-directory rules ignore a relative XDG_DATA_HOME.
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') {
-    return std::filesystem::path(data) / tail;
-  }
-  std::filesystem::path home;
-  if (const char* variable = std::getenv("HOME"); variable && variable[0] != '\0') {
-    home = variable;
-  } else {
-    passwd entry{};
-    passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found) {
-      home = found->pw_dir;
-    }
-  }
-  return home / ".local/share" / tail;
-}
-
 // Kept as text: opening a store only joins strings, where paths would be split and rebuilt.
 std::string rootText() {
   auto& state = containersRootState();
@@ -58,7 +43,7 @@ std::string rootText() {
     std::shared_lock lock(state.mutex);
     if (!state.path.empty()) return state.path;
   }
-  return defaultContainersRoot().native();
+  return UserDefaults::defaultContainersRoot().native();
 }
 
 // Closes on every path out.
@@ -135,10 +120,27 @@ StoreFile readStoreFile(int folder, const std::string& path) {
   throw std::system_error(error, std::generic_category(), what);
 }
 
-void makeFolder(int container, const char* relativePath, const std::string& shown) {
-  if (::mkdirat(container, relativePath, 0755) != 0 && errno != EEXIST) {
+// A folder below the containers root, opened relative to its parent and never through a symbolic
+// link: a link in place of Library or Preferences would otherwise take the store outside the root.
+// Invalid when it does not exist.
+FileDescriptor openFolder(int parent, const char* name, const std::string& shown) {
+  FileDescriptor folder(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder && errno != ENOENT) {
+    if (errno == ELOOP || errno == ENOTDIR) {
+      throw std::runtime_error(shown + " is not a folder; not writing through it");
+    }
+    throwSystemError(errno, "opening " + shown);
+  }
+  return folder;
+}
+
+FileDescriptor makeFolder(int parent, const char* name, const std::string& shown) {
+  if (::mkdirat(parent, name, 0755) != 0 && errno != EEXIST) {
     throwSystemError(errno, "creating " + shown);
   }
+  FileDescriptor folder = openFolder(parent, name, shown);
+  if (!folder) throwSystemError(ENOENT, "opening " + shown);
+  return folder;
 }
 
 void writeAll(int fd, const std::string& bytes) {
@@ -151,32 +153,117 @@ void writeAll(int fd, const std::string& bytes) {
   }
 }
 
-// Writes to a temporary file beside `target`, then renames it into place: readers see the old
+// Temporaries are "<store>.XXXXXX", as mkstemp names them.
+constexpr std::size_t kTemporarySuffix = 7;
+
+bool isTemporaryOf(std::string_view name, std::string_view store) {
+  if (name.size() != store.size() + kTemporarySuffix || !name.starts_with(store) ||
+      name[store.size()] != '.') {
+    return false;
+  }
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(store.size()) + 1, name.end(),
+                     [](char c) { return ascii::isAlphanumeric(c); });
+}
+
+// Temporaries of this store that a writer killed mid-write left behind. Only a writer holding the
+// folder's lock makes temporaries, so under the lock every one is stale.
+void removeStaleTemporaries(int folder, std::string_view store) {
+  const int listed = ::dup(folder);
+  if (listed < 0) return;
+  DIR* entries = ::fdopendir(listed);
+  if (entries == nullptr) {
+    ::close(listed);
+    return;
+  }
+  ::rewinddir(entries);
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(entries)) {
+    if (isTemporaryOf(entry->d_name, store)) stale.emplace_back(entry->d_name);
+  }
+  ::closedir(entries);
+  for (const std::string& name : stale) ::unlinkat(folder, name.c_str(), 0);
+}
+
+FileDescriptor createTemporary(int folder, std::string& name, std::string_view store) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name.assign(store);
+    name += '.';
+    for (std::size_t i = 1; i < kTemporarySuffix; ++i) name += kAlphabet[random() % 62];
+    FileDescriptor file(
+        ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file || errno != EEXIST) return file;
+  }
+  errno = EEXIST;
+  return FileDescriptor();
+}
+
+// Writes to a temporary file in `folder`, then renames it over `store` there: readers see the old
 // store or the new one, never a part.
-void replaceAtomically(const std::string& target, const std::string& bytes) {
-  std::string temporary = target + ".XXXXXX";
-  FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (!file) throwSystemError(errno, "creating a temporary file beside " + target);
+void replaceAtomically(int folder, const std::string& store, const std::string& bytes,
+                       const std::string& shown) {
+  std::string temporary;
+  FileDescriptor file = createTemporary(folder, temporary, store);
+  if (!file) throwSystemError(errno, "creating a temporary file beside " + shown);
   try {
     writeAll(file.get(), bytes);
-    if (::fchmod(file.get(), 0600) != 0 || ::fsync(file.get()) != 0 || file.close() != 0) {
+    if (::fsync(file.get()) != 0 || file.close() != 0) {
       throw std::system_error(errno, std::generic_category());
     }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (::renameat(folder, temporary.c_str(), folder, store.c_str()) != 0) {
       throw std::system_error(errno, std::generic_category());
     }
   } catch (const std::system_error& error) {
     file.reset();
-    ::unlink(temporary.c_str());
-    throwSystemError(error.code().value(), "writing " + target);
+    ::unlinkat(folder, temporary.c_str(), 0);
+    throwSystemError(error.code().value(), "writing " + shown);
   }
   // The rename itself lasts once the folder is on disk too.
-  const std::string parent = target.substr(0, target.rfind('/'));
-  FileDescriptor folder(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder) ::fsync(folder.get());
+  ::fsync(folder);
 }
 
+// Holds the folder's advisory lock: writers of one store take turns, so none loses another's keys.
+class FolderLock {
+ public:
+  explicit FolderLock(int folder, const std::string& shown) : folder_(folder) {
+    while (::flock(folder_, LOCK_EX) != 0) {
+      if (errno != EINTR) throwSystemError(errno, "locking " + shown);
+    }
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock() { ::flock(folder_, LOCK_UN); }
+
+ private:
+  int folder_;
+};
+
 }  // namespace
+
+std::filesystem::path UserDefaults::defaultContainersRoot() {
+  const std::filesystem::path tail = "toval-widgets/containers";
+  // The XDG base-directory rules ignore a relative XDG_DATA_HOME.
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') {
+    return std::filesystem::path(data) / tail;
+  }
+  // A relative home would put the store under whichever folder a run starts in.
+  std::filesystem::path home;
+  if (const char* variable = std::getenv("HOME"); variable && variable[0] == '/') {
+    home = variable;
+  } else {
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir[0] == '/') {
+      home = found->pw_dir;
+    }
+  }
+  if (home.empty()) return {};
+  return home / ".local/share" / tail;
+}
 
 void UserDefaults::setContainersRoot(std::filesystem::path root) {
   std::string text = root.native();
@@ -191,8 +278,9 @@ std::filesystem::path UserDefaults::containersRoot() {
 }
 
 bool UserDefaults::isValidSuiteName(std::string_view suiteName) {
-  // NAME_MAX is 255 on Linux file systems; the store's file name adds ".plist".
-  constexpr std::size_t kLongest = 255 - 6;
+  // NAME_MAX is 255 on Linux file systems; the store's temporary adds ".plist" and its suffix
+  // (a name of 243 bytes opened, then failed every write with "File name too long").
+  constexpr std::size_t kLongest = 255 - 6 - kTemporarySuffix;
   return !suiteName.empty() && suiteName.size() <= kLongest && suiteName != "." &&
          suiteName != ".." && suiteName.find('/') == std::string_view::npos &&
          suiteName.find('\0') == std::string_view::npos;
@@ -211,6 +299,7 @@ std::optional<UserDefaults> UserDefaults::open(std::string_view suiteName, OpenR
   found = OpenReport{};
   if (!isValidSuiteName(suiteName)) return std::nullopt;
   std::string container = rootText();
+  if (container.empty()) return std::nullopt;  // no home to hold the default root
   container += '/';
   container += suiteName;
   std::string storePath = container + '/' + storeRelativePath(suiteName);
@@ -260,8 +349,13 @@ std::optional<PropertyListValue> UserDefaults::objectForKey(std::string_view key
   return store_->valueForKey(key);
 }
 
+std::optional<PropertyListValue> UserDefaults::scalarForKey(std::string_view key) const {
+  if (!store_) return std::nullopt;
+  return store_->scalarForKey(key);
+}
+
 std::optional<std::string> UserDefaults::stringForKey(std::string_view key) const {
-  auto value = objectForKey(key);
+  auto value = scalarForKey(key);
   if (!value) return std::nullopt;
   if (auto* text = std::get_if<std::string>(&value->storage())) return std::move(*text);
   if (const auto* integer = value->getIf<PropertyListValue::Integer>()) {
@@ -281,13 +375,40 @@ PropertyListValue::Dictionary UserDefaults::dictionaryRepresentation() const {
   return store_->readableEntries();
 }
 
+void UserDefaults::forEachEntry(
+    const std::function<void(const std::string&, std::optional<PropertyListValue>)>& visit) const {
+  if (store_) store_->forEachEntry(visit);
+}
+
 template <class Change>
 bool UserDefaults::rewrite(Change change) {
-  const FileDescriptor folder = openContainer(container_);
-  if (!folder) throwSystemError(errno, "opening the container " + container_);
-  const std::string relativePath = storeRelativePath(suiteName_);
-  StoreFile file = readStoreFile(folder.get(), relativePath);
+  // Opened without following a link: the suite's folder must be a folder of the root itself.
+  const FileDescriptor container(
+      ::open(container_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!container) {
+    if (errno == ELOOP || errno == ENOTDIR) {
+      throw std::runtime_error(container_ + " is not a folder; not writing through it");
+    }
+    throwSystemError(errno, "opening the container " + container_);
+  }
+  const std::string library = container_ + "/Library";
+  const std::string preferencesShown = library + "/Preferences";
+  const std::string storeName = suiteName_ + ".plist";
 
+  FileDescriptor preferences;
+  if (FileDescriptor found = openFolder(container.get(), "Library", library)) {
+    preferences = openFolder(found.get(), "Preferences", preferencesShown);
+  }
+  if (!preferences) {
+    // No store yet: folders are made only for a change that writes one.
+    PropertyListValue::Dictionary none;
+    if (!change(none)) return false;
+    const FileDescriptor made = makeFolder(container.get(), "Library", library);
+    preferences = makeFolder(made.get(), "Preferences", preferencesShown);
+  }
+
+  const FolderLock lock(preferences.get(), preferencesShown);
+  StoreFile file = readStoreFile(preferences.get(), storeName);
   PropertyListValue::Dictionary entries;
   switch (file.status) {
     case StoreFile::Status::missing:
@@ -312,16 +433,23 @@ bool UserDefaults::rewrite(Change change) {
 
   if (!change(entries)) return false;
   std::string bytes = writeBinaryPropertyList(entries);
-  makeFolder(folder.get(), "Library", container_ + "/Library");
-  makeFolder(folder.get(), "Library/Preferences", container_ + "/Library/Preferences");
-  replaceAtomically(storePath_, bytes);
+  removeStaleTemporaries(preferences.get(), storeName);
+  replaceAtomically(preferences.get(), storeName, bytes, storePath_);
   store_ = PropertyListReader::open(std::move(bytes));
   return true;
 }
 
 void UserDefaults::set(std::string_view key, PropertyListValue value) {
   rewrite([&](PropertyListValue::Dictionary& entries) {
-    entries.insert_or_assign(std::string(key), std::move(value));
+    entries.insert_or_assign(std::string(key), value);
+    return true;
+  });
+}
+
+bool UserDefaults::removeAllObjects() {
+  return rewrite([](PropertyListValue::Dictionary& entries) {
+    if (entries.empty()) return false;
+    entries.clear();
     return true;
   });
 }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,9 +29,14 @@ class UserDefaults {
   // ~/.local/share/toval-widgets/containers.
   static void setContainersRoot(std::filesystem::path root);
   static std::filesystem::path containersRoot();
+  // $XDG_DATA_HOME/toval-widgets/containers when that is absolute, else under the home folder
+  // ($HOME when absolute, else the password database's); empty when there is none, and no suite
+  // opens then.
+  static std::filesystem::path defaultContainersRoot();
 
   // A name that can only mean one folder directly under the containers root: not empty, not "."
-  // or "..", no '/' or NUL, and short enough for "<name>.plist" to be a file name.
+  // or "..", no '/' or NUL, and short enough for "<name>.plist" and its temporary to be file
+  // names (242 bytes at most).
   static bool isValidSuiteName(std::string_view suiteName);
 
   // What open found on its way, for tools that explain why a store reads as it does.
@@ -60,21 +66,33 @@ class UserDefaults {
   static std::optional<UserDefaults> open(std::string_view suiteName, OpenReport* report = nullptr);
 
   std::optional<PropertyListValue> objectForKey(std::string_view key) const;
+  // The value when it is no array or dictionary, which is not decoded: a lookup costs at most the
+  // one object, however a store repeats its containers.
+  std::optional<PropertyListValue> scalarForKey(std::string_view key) const;
   // Stored text unchanged; an integer or a real as its decimal text (12 -> "12", 2.5 -> "2.5",
   // 3.0 -> "3", as NSNumber's "%0.16g"); nothing for any other kind, booleans included.
   std::optional<std::string> stringForKey(std::string_view key) const;
   // Every key whose value reads, sorted by key.
   PropertyListValue::Dictionary dictionaryRepresentation() const;
+  // Every key, sorted, with its value or nullopt when that does not read, one at a time (see
+  // PropertyListReader::forEachEntry).
+  void forEachEntry(
+      const std::function<void(const std::string&, std::optional<PropertyListValue>)>& visit) const;
 
   // Writes re-read the store first, so keys written by others since open are kept, then replace
-  // it through a temporary file in the same folder (fsync, rename). They create
-  // Library/Preferences when missing, but never the container. They throw std::runtime_error when
-  // the store on disk is not a valid property list or is not a regular file (it is left as it
-  // is), std::system_error when the system refuses a step, and std::invalid_argument for a value
-  // nested deeper than a reader takes back; the store is unchanged then.
+  // it through a temporary file in the same folder (fsync, rename). Writers of one store, in any
+  // process, take turns on an advisory lock of its Preferences folder (flock), so every write
+  // that returns is kept; each clears the temporaries that killed writers left. They create
+  // Library/Preferences when missing, but never the container, and never follow a symbolic link
+  // below the containers root. They throw std::runtime_error when the store on disk is not a
+  // valid property list or is not a regular file, or a folder on the way is a link (all left as
+  // they are), std::system_error when the system refuses a step, and std::invalid_argument for a
+  // value nested deeper than a reader takes back; the store is unchanged then.
   void set(std::string_view key, PropertyListValue value);
   // False, and nothing written, when the key is not in the store.
   bool removeObject(std::string_view key);
+  // Every key, in one write; false, and nothing written, when the store holds none.
+  bool removeAllObjects();
 
   std::filesystem::path storePath() const { return storePath_; }
 

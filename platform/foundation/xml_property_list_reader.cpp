@@ -92,11 +92,8 @@ std::optional<Value> xmlReal(std::string_view text) {
   }
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  // Out of range still parses to the nearest value, as strtod does.
-  if ((error != std::errc() && error != std::errc::result_out_of_range) ||
-      end != text.data() + text.size()) {
-    return std::nullopt;
-  }
+  // Out of range is no number: 1e400 is not the largest double, nor 0 (which the widget showed).
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return Value::real(value);
 }
 
@@ -197,6 +194,45 @@ std::optional<Value> xmlValue(pugi::xml_node element, std::size_t depth) {
   return std::nullopt;
 }
 
+bool isXmlChar(std::uint32_t code) {
+  return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+         (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
+// pugixml keeps text NUL-terminated, so a NUL byte or &#0; would end a key or a string early and
+// make it read as another. XML 1.0 allows neither (nor a reference to any other non-character):
+// such a document is not well-formed. CDATA sections, comments and processing instructions hold
+// no references, so their text is passed over.
+bool holdsOnlyXmlCharacters(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return false;
+  std::size_t at = 0;
+  while ((at = text.find_first_of("<&", at)) != std::string_view::npos) {
+    const std::string_view rest = text.substr(at);
+    const auto skipPast = [&](std::string_view opening, std::string_view closing) {
+      if (!rest.starts_with(opening)) return false;
+      const std::size_t end = text.find(closing, at + opening.size());
+      at = end == std::string_view::npos ? text.size() : end + closing.size();
+      return true;
+    };
+    if (skipPast("<![CDATA[", "]]>") || skipPast("<!--", "-->") || skipPast("<?", "?>")) continue;
+    if (!rest.starts_with("&#")) {
+      ++at;
+      continue;
+    }
+    const bool hex = rest.size() > 2 && rest[2] == 'x';
+    std::uint32_t code = 0;
+    const char* digits = rest.data() + (hex ? 3 : 2);
+    const auto [end, error] =
+        std::from_chars(digits, rest.data() + rest.size(), code, hex ? 16 : 10);
+    // A malformed reference is pugixml's to refuse; an overflowing one is no character.
+    if (error == std::errc::result_out_of_range || (error == std::errc() && !isXmlChar(code))) {
+      return false;
+    }
+    at = static_cast<std::size_t>(end - text.data());
+  }
+  return true;
+}
+
 bool isValueName(std::string_view name) {
   static constexpr std::string_view kNames[] = {"dict", "array", "string", "integer", "real",
                                                 "true", "false", "date",   "data"};
@@ -235,6 +271,11 @@ class XmlDocument final : public PropertyListReader::Impl {
     return xmlValue(entries_[2 * index + 1], 0);
   }
 
+  bool holdsContainer(std::size_t index) const override {
+    const std::string_view name = entries_[2 * index + 1].name();
+    return name == "array" || name == "dict";
+  }
+
   // XML holds no shared references; its tree is bounded by the document.
   Budget budget() const override { return {SIZE_MAX, SIZE_MAX}; }
 
@@ -242,6 +283,7 @@ class XmlDocument final : public PropertyListReader::Impl {
   explicit XmlDocument(std::string bytes) : buffer_(std::move(bytes)) {}
 
   bool readFrame() {
+    if (!holdsOnlyXmlCharacters(buffer_)) return false;
     // White space is kept where it is an element's only content: <string> </string> is a space.
     const auto parsed = document_.load_buffer_inplace(
         buffer_.data(), buffer_.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);

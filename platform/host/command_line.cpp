@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/foundation/keyed_record.hpp"
+#include "platform/foundation/user_defaults.hpp"
 #include "platform/host/atomic_file.hpp"
 #include "platform/host/defaults_tool.hpp"
 #include "platform/host/doctor.hpp"
@@ -35,21 +36,13 @@ struct GlobalOptions {
   std::string textSize = "large";
 };
 
-std::filesystem::path defaultContainersRoot() {
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data != '\0') {
-    return std::filesystem::path(data) / "toval-widgets" / "containers";
-  }
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home != nullptr ? home : ".") / ".local" / "share" /
-         "toval-widgets" / "containers";
-}
-
 // `showsText`: the command shows the extension's texts, so the world needs the locale's string
 // table (and, without --locale, the environment's locale, which loads ICU).
 HostWorld worldOf(const GlobalOptions& options, bool showsText) {
   HostWorld world;
-  world.containersRoot = options.containers.empty() ? defaultContainersRoot()
-                                                    : std::filesystem::path(options.containers);
+  world.containersRoot = options.containers.empty()
+                             ? foundation::UserDefaults::defaultContainersRoot()
+                             : std::filesystem::path(options.containers);
   if (!options.now.empty()) {
     world.fixedNow = foundation::Date::fromISO8601(options.now);
     if (!world.fixedNow) {
@@ -169,24 +162,26 @@ std::string stateRecord(const widgetkit::ActivityWidgetDescription& activity,
   }
   if (stateFile.empty())
     throw UsageError("give the activity's state with --state FILE|- or --check-in ISO-8601");
-  if (stateFile == "-") {
-    return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  }
+  // Standard input and a file alike stop one byte past the limit (standard input from /dev/zero
+  // once grew to 10 GB).
+  constexpr std::size_t maximumRecord = 1 << 20;
+  const auto readLimited = [&](std::istream& in, const std::string& shown) {
+    std::string bytes(maximumRecord + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > maximumRecord) {
+      throw RequestError("--state: " + shown + " is larger than a state record can be (1 MiB)");
+    }
+    return bytes;
+  };
+  if (stateFile == "-") return readLimited(std::cin, "standard input");
   std::error_code error;
   if (!std::filesystem::is_regular_file(stateFile, error)) {
     throw RequestError("--state: " + stateFile + " is not a readable file");
   }
   std::ifstream in(stateFile, std::ios::binary);
   if (!in) throw RequestError("--state: cannot open " + stateFile);
-  constexpr std::size_t maximumRecord = 1 << 20;
-  std::string bytes;
-  bytes.resize(maximumRecord + 1);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  if (bytes.size() > maximumRecord) {
-    throw RequestError("--state: " + stateFile + " is larger than a state record can be (1 MiB)");
-  }
-  return bytes;
+  return readLimited(in, stateFile);
 }
 
 widgetkit::ActivityPresentations presentationsFor(

@@ -1,5 +1,6 @@
 #include "platform/host/defaults_tool.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -73,6 +74,12 @@ std::string dump(const ordered_json& json) {
   return json.dump(2, ' ', false, ordered_json::error_handler_t::replace);
 }
 
+bool isTypeName(const std::string& argument) {
+  static constexpr std::string_view kNames[] = {"-string", "-int",     "-integer", "-float",
+                                                "-bool",   "-boolean", "-date"};
+  return std::find(std::begin(kNames), std::end(kNames), argument) != std::end(kNames);
+}
+
 PropertyListValue parseValue(const std::string& type, const std::string& text) {
   if (type == "-string") return PropertyListValue::string(text);
   if (type == "-int" || type == "-integer") {
@@ -113,6 +120,11 @@ UserDefaults openSuite(const std::string& suite, bool creating) {
   if (!UserDefaults::isValidSuiteName(suite)) {
     throw UsageError("\"" + suite + "\" is not a valid suite name");
   }
+  if (UserDefaults::containersRoot().empty()) {
+    throw RequestError(
+        "no containers root: neither XDG_DATA_HOME nor a home folder is known; give --containers "
+        "DIR");
+  }
   if (creating) {
     // The phone's tool makes a domain on first write; the suite name was checked above, so the
     // folder stays inside the containers root.
@@ -126,30 +138,72 @@ UserDefaults openSuite(const std::string& suite, bool creating) {
   return std::move(*defaults);
 }
 
-int read(const std::vector<std::string>& arguments, std::ostream& out) {
-  UserDefaults defaults = openSuite(arguments[1], false);
-  if (arguments.size() == 2) {
-    ordered_json store = ordered_json::object();
-    for (const auto& [key, value] : defaults.dictionaryRepresentation()) {
-      store[key] = valueJson(value);
-    }
-    out << dump(store) << "\n";
-    return exitSuccess;
+// `dump` of a value nested one level into an object.
+std::string indented(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    out += c;
+    if (c == '\n') out += "  ";
   }
+  return out;
+}
+
+// The whole store as one JSON object, sorted by key, written an entry at a time: an object built
+// whole took 2.7 s for 40,000 keys (each insert searched the ones before it), and a store's
+// shared objects would all be expanded at once. An entry that does not read or has no JSON form
+// is shown as null and named on `err`, and the listing then ends with a failure.
+int readAll(const UserDefaults& defaults, const std::string& suite, std::ostream& out,
+            std::ostream& err) {
+  bool first = true;
+  std::size_t unshown = 0;
+  out << "{";
+  defaults.forEachEntry([&](const std::string& key, std::optional<PropertyListValue> value) {
+    std::string shown = "null";
+    if (!value) {
+      err << "toval-widgets: error: " << suite << ": the value of " << key
+          << " does not read; shown as null\n";
+      ++unshown;
+    } else {
+      try {
+        shown = indented(dump(valueJson(*value)));
+      } catch (const std::exception& error) {
+        err << "toval-widgets: error: " << suite << ": the value of " << key
+            << " has no JSON form (" << error.what() << "); shown as null\n";
+        ++unshown;
+      }
+    }
+    out << (first ? "\n  " : ",\n  ") << dump(ordered_json(key)) << ": " << shown;
+    first = false;
+  });
+  out << (first ? "}\n" : "\n}\n");
+  return unshown == 0 ? exitSuccess : exitRequestFailed;
+}
+
+// A value is printed as JSON, as the listing prints it: the text "12" and the integer 12 differ.
+int read(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  UserDefaults defaults = openSuite(arguments[1], false);
+  if (arguments.size() == 2) return readAll(defaults, arguments[1], out, err);
   const auto value = defaults.objectForKey(arguments[2]);
   if (!value) {
-    throw RequestError("the suite " + arguments[1] + " has no value for " + arguments[2]);
+    throw RequestError("the suite " + arguments[1] + " has no readable value for " + arguments[2]);
   }
-  if (const auto* text = value->getIf<std::string>()) {
-    out << *text << "\n";
-  } else {
-    out << dump(valueJson(*value)) << "\n";
+  std::string shown;
+  try {
+    shown = dump(valueJson(*value));
+  } catch (const std::exception& error) {
+    throw RequestError("the value of " + arguments[2] + " has no JSON form (" + error.what() + ")");
   }
+  out << shown << "\n";
   return exitSuccess;
 }
 
 int write(const std::vector<std::string>& arguments) {
   if (arguments.size() != 4 && arguments.size() != 5) throw UsageError(kUsage);
+  if (arguments.size() == 4 && isTypeName(arguments[3])) {
+    // A missing value is not the type's name as text; "-string -int" stores that.
+    throw UsageError(arguments[3] + " needs a value: write SUITE KEY " + arguments[3] + " VALUE");
+  }
   const PropertyListValue value = arguments.size() == 4 ? PropertyListValue::string(arguments[3])
                                                         : parseValue(arguments[3], arguments[4]);
   UserDefaults defaults = openSuite(arguments[1], true);
@@ -165,7 +219,8 @@ int remove(const std::vector<std::string>& arguments) {
     }
     return exitSuccess;
   }
-  for (const auto& [key, value] : defaults.dictionaryRepresentation()) defaults.removeObject(key);
+  // One write: readers never see part of the store gone, and a kill leaves it whole or empty.
+  defaults.removeAllObjects();
   return exitSuccess;
 }
 
@@ -175,7 +230,7 @@ int runDefaults(const std::vector<std::string>& arguments, std::ostream& out, st
   try {
     if (arguments.size() < 2) throw UsageError(kUsage);
     const std::string& verb = arguments[0];
-    if (verb == "read" && arguments.size() <= 3) return read(arguments, out);
+    if (verb == "read" && arguments.size() <= 3) return read(arguments, out, err);
     if (verb == "write") return write(arguments);
     if (verb == "delete" && arguments.size() <= 3) return remove(arguments);
     throw UsageError(kUsage);

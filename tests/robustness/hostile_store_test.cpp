@@ -273,9 +273,17 @@ TEST_F(HostileStoreTest, TextsThatAreNotUtf8LeaveTheJsonOutputValid) {
                                                     {"inspect", "widget", "--family", "medium"}}) {
       SCOPED_TRACE(request.front());
       const Outcome outcome = run(request);
-      ASSERT_EQ(outcome.status, 0) << outcome.err;
+      // The listing shows every entry, the unreadable one as null, and says it failed.
+      const bool listing = request.front() == "defaults";
+      ASSERT_EQ(outcome.status, listing ? 1 : 0) << outcome.err;
       EXPECT_TRUE(isValidUtf8(outcome.out));
-      EXPECT_TRUE(json::accept(outcome.out));
+      ASSERT_TRUE(json::accept(outcome.out));
+      if (listing) {
+        const json listed = json::parse(outcome.out);
+        EXPECT_EQ(listed.size(), 3u) << outcome.out;
+        EXPECT_EQ(listed["widget_leave"], 3);
+        EXPECT_TRUE(listed["widget_att_state"].is_null() || listed["widget_att_time"].is_null());
+      }
     }
     json entry = json::parse(run({"timeline"}).out)["entries"][0];
     EXPECT_EQ(entry["attState"], c.attState);

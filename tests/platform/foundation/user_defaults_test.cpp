@@ -171,7 +171,7 @@ TEST_F(UserDefaultsTest, OpensOnlySuiteNamesThatNameAFolderDirectlyUnderTheRoot)
       {"leading dot", ".hidden", true},
       {"three dots", "...", true},
       {"space and Arabic", "group \u062A\u0648\u0641\u0627\u0644", true},
-      {"longest", std::string(249, 'g'), true},
+      {"longest", std::string(242, 'g'), true},
       {"empty", "", false},
       {"dot", ".", false},
       {"dot dot", "..", false},
@@ -180,7 +180,7 @@ TEST_F(UserDefaultsTest, OpensOnlySuiteNamesThatNameAFolderDirectlyUnderTheRoot)
       {"absolute", "/tmp", false},
       {"trailing slash", "group.toval/", false},
       {"NUL inside", std::string("group\0toval", 11), false},
-      {"too long for a file name", std::string(250, 'g'), false},
+      {"too long for its temporary's file name", std::string(243, 'g'), false},
   };
   fs::create_directories(base_ / "escape");
   fs::create_directories(root_ / "group/toval");
