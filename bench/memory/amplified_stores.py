@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes stores whose values repeat one large object many times, and measures the peak memory
-of `timeline` over each: bench/memory/amplified_stores.py BUILD [WORK]."""
+(maximum resident set, /usr/bin/time -v) of `timeline`, `render` and `defaults read` over each:
+bench/memory/amplified_stores.py BUILD [WORK]."""
 
 import os
 import re
@@ -91,14 +92,22 @@ def main():
     preferences = os.path.join(work, SUITE, "Library", "Preferences")
     os.makedirs(preferences, exist_ok=True)
     store = os.path.join(preferences, SUITE + ".plist")
-    print("| store | file | `timeline` peak RSS | exit |")
-    print("|---|---|---|---|")
+    commands = [
+        ("timeline", ["timeline"]),
+        ("render", ["render", "--family", "small", "--out", os.path.join(work, "small.png")]),
+        ("defaults read", ["defaults", "read", SUITE]),
+    ]
+    print("| store | file | " + " | ".join(f"`{name}` peak (exit)" for name, _ in commands) + " |")
+    print("|---|---|" + "---|" * len(commands))
     for label, make in STORES:
         with open(store, "wb") as file:
             file.write(make())
         size = os.path.getsize(store)
-        status, peak = peak_kib([exe, "--containers", work, "timeline"])
-        print(f"| {label} | {size / 2**20:.1f} MiB | {peak / 1024:.0f} MiB | {status} |")
+        cells = []
+        for _, arguments in commands:
+            status, peak = peak_kib([exe, "--containers", work] + arguments)
+            cells.append(f"{peak / 1024:.0f} MiB ({status})")
+        print(f"| {label} | {size / 2**20:.1f} MiB | " + " | ".join(cells) + " |")
     os.remove(store)
 
 

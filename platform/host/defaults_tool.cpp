@@ -138,15 +138,14 @@ UserDefaults openSuite(const std::string& suite, bool creating) {
   return std::move(*defaults);
 }
 
-// `dump` of a value nested one level into an object.
-std::string indented(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    out += c;
-    if (c == '\n') out += "  ";
+// `dump` of a value nested one level into an object, written without a second copy.
+void writeIndented(std::ostream& out, const std::string& text) {
+  std::size_t from = 0;
+  for (std::size_t line; (line = text.find('\n', from)) != std::string::npos; from = line + 1) {
+    out.write(text.data() + from, static_cast<std::streamsize>(line + 1 - from));
+    out << "  ";
   }
-  return out;
+  out.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
 }
 
 // The whole store as one JSON object, sorted by key, written an entry at a time: an object built
@@ -159,21 +158,26 @@ int readAll(const UserDefaults& defaults, const std::string& suite, std::ostream
   std::size_t unshown = 0;
   out << "{";
   defaults.forEachEntry([&](const std::string& key, std::optional<PropertyListValue> value) {
-    std::string shown = "null";
+    std::string shown;
     if (!value) {
       err << "toval-widgets: error: " << suite << ": the value of " << key
           << " does not read; shown as null\n";
       ++unshown;
     } else {
       try {
-        shown = indented(dump(valueJson(*value)));
+        shown = dump(valueJson(*value));
       } catch (const std::exception& error) {
         err << "toval-widgets: error: " << suite << ": the value of " << key
             << " has no JSON form (" << error.what() << "); shown as null\n";
         ++unshown;
       }
     }
-    out << (first ? "\n  " : ",\n  ") << dump(ordered_json(key)) << ": " << shown;
+    out << (first ? "\n  " : ",\n  ") << dump(ordered_json(key)) << ": ";
+    if (shown.empty()) {
+      out << "null";
+    } else {
+      writeIndented(out, shown);
+    }
     first = false;
   });
   out << (first ? "}\n" : "\n}\n");

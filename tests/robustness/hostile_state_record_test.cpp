@@ -3,6 +3,7 @@
 // description and through the `activity` and `inspect` commands, and no image is written.
 
 #include <nlohmann/json.hpp>
+#include <tuple>
 #include <variant>
 
 #include "platform/foundation/keyed_record.hpp"
@@ -128,6 +129,61 @@ TEST_F(HostileStateRecordTest, BytesThatAreNotUtf8AreRefusedWhereverTheyAre) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_NE(refusal(c.record), "");
+  }
+}
+
+// A record past the size limit is refused alike from a file and from standard input, which is
+// read only up to the limit: a valid record padded to 2 MiB once drew from standard input.
+TEST_F(HostileStateRecordTest, StandardInputStopsAtTheSizeLimitAsAFileDoes) {
+  const std::string padded = std::string(2 << 20, ' ') + R"({"checkInDate": 819264600})";
+  const fs::path state = scratch_ / "padded.json";
+  writeFile(state, padded);
+  for (const auto& [label, from, input] :
+       {std::tuple<const char*, std::string, std::string>{"a file", state.string(), ""},
+        {"standard input", "-", padded}}) {
+    SCOPED_TRACE(label);
+    const Outcome inspected =
+        run({"inspect", "activity", "--state", from, "--presentation", "minimal"}, input);
+    EXPECT_EQ(inspected.status, 1);
+    EXPECT_NE(inspected.err.find("larger than a state record can be (1 MiB)"), std::string::npos)
+        << inspected.err;
+  }
+  // Endless input ends as soon as the limit is passed.
+  const fs::path err = scratch_ / "endless.err";
+  const int status =
+      std::system(("ulimit -t " + std::to_string(kCpuSeconds) + "; " + quoted(TOVAL_WIDGETS_EXE) +
+                   " inspect activity --state - --presentation minimal"
+                   " </dev/zero >/dev/null 2>" +
+                   quoted(err))
+                      .c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  EXPECT_NE(readFile(err).find("standard input is larger"), std::string::npos) << readFile(err);
+}
+
+// Check-ins far from the reference date: the counter never shows more than its 20 hours, nor a
+// start that has not come.
+TEST_F(HostileStateRecordTest, TheTimerStaysWithinTwentyHoursForCheckInsFarAway) {
+  const auto timerTexts = [](const nlohmann::json& node, auto& self,
+                             std::vector<std::string>& texts) -> void {
+    if (node.contains("text")) texts.push_back(node["text"]);
+    if (node.contains("children"))
+      for (const auto& child : node["children"]) self(child, self, texts);
+  };
+  struct Case {
+    const char* checkIn;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"-1e21", "20:00:00"}, Case{"-1e19", "20:00:00"},
+                        Case{"-1e15", "20:00:00"}, Case{"1e21", "0:00"}}) {
+    SCOPED_TRACE(c.checkIn);
+    const Outcome inspected =
+        run({"inspect", "activity", "--state", "-", "--presentation", "lock-screen"},
+            std::string(R"({"checkInDate": )") + c.checkIn + "}");
+    ASSERT_EQ(inspected.status, 0) << inspected.err;
+    std::vector<std::string> texts;
+    timerTexts(nlohmann::json::parse(inspected.out)["tree"], timerTexts, texts);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), c.shown), texts.end())
+        << nlohmann::json(texts).dump();
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
@@ -315,6 +316,196 @@ TEST_F(HostileStoreTest, TheDoctorQuotesStoredBytesEscapedAndBounded) {
     EXPECT_NE(doctor.out.find("state-unknown"), std::string::npos);
   }
   EXPECT_EQ(snapshotOf(scratch_), before);
+}
+
+// A binary property list of encoded objects, object 0 at the top, written to `path`; offsets
+// take 8 bytes. The last object's payload may end in `hole` NUL bytes, left unwritten as a hole
+// in a sparse file, so a store of many megabytes costs the test no writes.
+void writeBinaryList(const fs::path& path, const std::vector<std::string>& objects, int refSize,
+                     std::uint64_t hole = 0) {
+  std::string file = "bplist00";
+  std::vector<std::uint64_t> offsets;
+  for (const std::string& object : objects) {
+    offsets.push_back(file.size());
+    file += object;
+  }
+  std::string tail;
+  const auto big = [&](std::uint64_t value, int width) {
+    for (int i = width - 1; i >= 0; --i) tail.push_back(static_cast<char>(value >> (8 * i)));
+  };
+  for (const std::uint64_t offset : offsets) big(offset, 8);
+  tail += std::string(6, '\0');
+  tail.push_back(8);
+  tail.push_back(static_cast<char>(refSize));
+  big(objects.size(), 8), big(0, 8), big(file.size() + hole, 8);
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(file.data(), static_cast<std::streamsize>(file.size()));
+  out.seekp(static_cast<std::streamoff>(hole), std::ios::cur);
+  out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+}
+
+// A marker with its count, the count following as an 8-byte integer when it needs one.
+std::string head(int type, std::uint64_t count) {
+  std::string marker(1, static_cast<char>(type << 4 | (count < 15 ? count : 0xF)));
+  if (count >= 15) {
+    marker.push_back('\x13');
+    for (int i = 7; i >= 0; --i) marker.push_back(static_cast<char>(count >> (8 * i)));
+  }
+  return marker;
+}
+
+std::string ascii(std::string_view text) {
+  return head(0x5, text.size()) + std::string(text);
+}
+
+std::string references(std::uint64_t to, std::size_t times, int refSize) {
+  std::string bytes;
+  for (std::size_t t = 0; t < times; ++t)
+    for (int i = refSize - 1; i >= 0; --i) bytes.push_back(static_cast<char>(to >> (8 * i)));
+  return bytes;
+}
+
+// Stores whose widget_leave repeats one large object: the widget's read must cost memory for what
+// it looks at, not for the references. Each runs under an address-space limit (a fourth of what
+// the smallest took before: 4.1 GB, 459 MB and 360 MB); AddressSanitizer reserves terabytes of
+// address space, so under it only the answers are checked.
+TEST_F(HostileStoreTest, StoresThatRepeatOneLargeObjectAreReadInTheMemoryOfTheFile) {
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limit;
+#else
+  const std::string limit = "ulimit -v " + std::to_string(300 << 10);
+#endif
+  const std::string state = ascii("widget_att_state") + ascii("in");
+  struct Case {
+    const char* label;
+    std::function<void(const fs::path&)> write;
+    bool listed;  // `defaults read` shows the other entries within the limit
+  };
+  const std::vector<Case> cases = {
+      {"64 references to one 63 MiB string, the string a hole in a sparse file",
+       [&](const fs::path& path) {
+         // {widget_leave: [64 x the string], widget_att_state: "in"}; the string comes last.
+         constexpr std::uint64_t kLength = 63u << 20;
+         writeBinaryList(path,
+                         {std::string("\xD2\x01\x02\x04\x03", 5), ascii("widget_leave"),
+                          ascii("widget_att_state"), ascii("in"),
+                          head(0xA, 64) + references(5, 64, 1), head(0x5, kLength)},
+                         1, kLength);
+       },
+       true},
+      {"60 references to one array of 2 M booleans, 8 MiB",
+       [&](const fs::path& path) {
+         writeBinaryList(path,
+                         {head(0xD, 2) + references(1, 1, 4) + references(5, 1, 4) +
+                              references(2, 1, 4) + references(6, 1, 4),
+                          ascii("widget_leave"), head(0xA, 60) + references(3, 60, 4),
+                          head(0xA, 2u << 20) + references(4, 2u << 20, 4), std::string("\x09"),
+                          ascii("widget_att_state"), ascii("in")},
+                         4);
+       },
+       true},
+      {"XML, 16 MiB of <true/> in one array",
+       [&](const fs::path& path) {
+         std::string file =
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+             "<key>widget_att_state</key><string>in</string><key>widget_leave</key><array>";
+         file.reserve(17u << 20);
+         while (file.size() < (16u << 20)) file += "<true/>";
+         writeFile(path, file + "</array></dict></plist>\n");
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    c.write(storePath());
+
+    const Outcome timeline = runAfter(limit, {"timeline"});
+    ASSERT_EQ(timeline.status, 0) << timeline.err;
+    const json entry = json::parse(timeline.out)["entries"][0];
+    EXPECT_EQ(entry["leaveRemaining"], nullptr);
+    EXPECT_EQ(entry["attState"], "in");
+
+    if (c.listed) {
+      const Outcome listing = runAfter(limit, {"defaults", "read", kSuite});
+      EXPECT_EQ(listing.status, 1) << listing.err;
+      ASSERT_TRUE(json::accept(listing.out)) << listing.err;
+      EXPECT_EQ(json::parse(listing.out),
+                json({{"widget_att_state", "in"}, {"widget_leave", nullptr}}));
+      EXPECT_NE(listing.err.find("widget_leave does not read"), std::string::npos) << listing.err;
+    }
+    fs::remove(storePath());
+  }
+}
+
+// The listing shows every entry it can; one with no JSON form (a date past the year 9999) is
+// shown as null and named, and the request fails.
+TEST_F(HostileStoreTest, TheListingMarksAnEntryItCannotShowAndShowsTheOthers) {
+  Value::Dictionary entries = atWork("08:02");
+  entries.emplace("a_far_date", Value::date(1e300));
+  entries.emplace("zz_data", Value::data({1, 2, 3}));
+  writeStore(entries);
+  const Outcome listing = run({"defaults", "read", kSuite});
+  EXPECT_EQ(listing.status, 1);
+  ASSERT_TRUE(json::accept(listing.out)) << listing.out;
+  EXPECT_EQ(json::parse(listing.out), json({{"a_far_date", nullptr},
+                                            {"widget_att_state", "in"},
+                                            {"widget_att_time", "08:02"},
+                                            {"widget_leave", 3},
+                                            {"zz_data", {{"data", "AQID"}}}}));
+  EXPECT_NE(listing.err.find("a_far_date has no JSON form"), std::string::npos) << listing.err;
+
+  const Outcome one = run({"defaults", "read", kSuite, "a_far_date"});
+  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(one.out, "");
+  EXPECT_NE(one.err.find("a_far_date has no JSON form"), std::string::npos) << one.err;
+}
+
+// XML that names no number, or holds a character XML does not allow, is never read as another
+// value: 1e400 is no balance of 0, and &#0; does not end a key or a text early.
+TEST_F(HostileStoreTest, XmlOutOfRangeNumbersAndNulCharactersReadAsNoValue) {
+  const auto xml = [](const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body +
+           "</dict></plist>\n";
+  };
+  struct Case {
+    const char* label;
+    std::string file;
+    json leave;
+    json state;
+  };
+  const std::string in = "<key>widget_att_state</key><string>in</string>";
+  const std::vector<Case> cases = {
+      {"a real past the largest double", xml(in + "<key>widget_leave</key><real>1e400</real>"),
+       nullptr, "in"},
+      {"a real below the smallest", xml(in + "<key>widget_leave</key><real>-1e400</real>"), nullptr,
+       "in"},
+      {"a real in range", xml(in + "<key>widget_leave</key><real>4e0</real>"), 4, "in"},
+      {"&#0; cutting a key short", xml(in + "<key>widget_leave&#0;x</key><integer>5</integer>"),
+       nullptr, "none"},
+      {"&#x0; cutting a text short",
+       xml("<key>widget_leave</key><integer>5</integer>"
+           "<key>widget_att_state</key><string>in&#x0;valid</string>"),
+       nullptr, "none"},
+      {"a reference to another control character",
+       xml(in + "<key>widget_leave</key><integer>5</integer><key>x</key><string>&#1;</string>"),
+       nullptr, "none"},
+      {"a NUL byte", xml(in + std::string("<key>widget_leave\0x</key><integer>5</integer>", 44)),
+       nullptr, "none"},
+      {"&#0; spelled inside CDATA is text",
+       xml(in + "<key>widget_leave</key><integer>5</integer>"
+                "<key>x</key><string><![CDATA[&#0;]]></string>"),
+       5, "in"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    writeFile(storePath(), c.file);
+    const Outcome timeline = run({"timeline"});
+    ASSERT_EQ(timeline.status, 0) << timeline.err;
+    const json entry = json::parse(timeline.out)["entries"][0];
+    EXPECT_EQ(entry["leaveRemaining"], c.leave);
+    EXPECT_EQ(entry["attState"], c.state);
+  }
 }
 
 }  // namespace

@@ -130,9 +130,16 @@ class HostileWorldTest : public testing::Test {
 
   // The executable with the test's containers root and a fixed instant in Riyadh.
   Outcome run(const std::vector<std::string>& arguments, const std::string& input = "") const {
-    std::string command = "ulimit -t " + std::to_string(kCpuSeconds) + "; exec " +
-                          quoted(TOVAL_WIDGETS_EXE) + " --containers " + quoted(containers()) +
-                          " --now " + kNow + " --time-zone Asia/Riyadh --locale ar";
+    return runAfter("", arguments, input);
+  }
+
+  // The same after shell commands (limits, environment) that apply to the run alone.
+  Outcome runAfter(const std::string& setup, const std::vector<std::string>& arguments,
+                   const std::string& input = "") const {
+    std::string command = "ulimit -t " + std::to_string(kCpuSeconds) + "; " + setup +
+                          (setup.empty() ? "" : "; ") + "exec " + quoted(TOVAL_WIDGETS_EXE) +
+                          " --containers " + quoted(containers()) + " --now " + kNow +
+                          " --time-zone Asia/Riyadh --locale ar";
     for (const auto& argument : arguments) command += " " + quoted(argument);
     const fs::path in = scratch_ / "stdin", out = scratch_ / "stdout", err = scratch_ / "stderr";
     std::ofstream(in, std::ios::binary) << input;

@@ -33,6 +33,7 @@ TEST_F(SuiteNameTest, NamesThatLeaveTheContainersRootNeitherOpenNorWrite) {
       {"a nested folder", "group.toval/Library"},
       {"empty", ""},
       {"longer than a file name", std::string(300, 'g')},
+      {"too long for the store's temporary file", std::string(243, 'g')},
       {"a trailing slash", "group.toval/"},
   };
   foundation::UserDefaults::setContainersRoot(root);

@@ -400,6 +400,11 @@ TEST_F(CommandLineTest, DefaultsWritesReadsAndDeletesLikeThePhonesTool) {
           .status,
       0);
   EXPECT_EQ(run(plus(root, {"defaults", "read", "group.toval", "widget_leave"})).out, "12\n");
+  // Values print as JSON, so the text "12" differs from the integer the widget counts.
+  ASSERT_EQ(
+      run(plus(root, {"defaults", "write", "group.toval", "as_text", "-string", "12"})).status, 0);
+  EXPECT_EQ(run(plus(root, {"defaults", "read", "group.toval", "as_text"})).out, "\"12\"\n");
+  ASSERT_EQ(run(plus(root, {"defaults", "delete", "group.toval", "as_text"})).status, 0);
   const Outcome snapshot = run(plus(root, {"snapshot"}));
   ASSERT_EQ(snapshot.status, 0) << snapshot.err;
   EXPECT_EQ(json::parse(snapshot.out)["leaveRemaining"], 12);
@@ -417,10 +422,15 @@ TEST_F(CommandLineTest, DefaultsWritesReadsAndDeletesLikeThePhonesTool) {
            {"not a number", {"defaults", "write", "group.toval", "k", "-int", "twelve"}, 2},
            {"unknown type", {"defaults", "write", "group.toval", "k", "-colour", "red"}, 2},
            {"missing container", {"defaults", "read", "group.other"}, 1},
+           {"-int without a value", {"defaults", "write", "group.toval", "k", "-int"}, 2},
+           {"-string without a value", {"defaults", "write", "group.toval", "k", "-string"}, 2},
        }) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(run(plus(root, c.arguments)).status, c.status);
   }
+  // None of the refused writes stored anything.
+  EXPECT_EQ(json::parse(run(plus(root, {"defaults", "read", "group.toval"})).out),
+            json({{"widget_att_state", "in"}}));
   EXPECT_FALSE(fs::exists(scratch_.parent_path() / "escape"));
 }
 
