@@ -299,7 +299,12 @@ std::optional<UserDefaults> UserDefaults::open(std::string_view suiteName, OpenR
   found = OpenReport{};
   if (!isValidSuiteName(suiteName)) return std::nullopt;
   std::string container = rootText();
-  if (container.empty()) return std::nullopt;  // no home to hold the default root
+  if (container.empty()) {
+    // No home to hold the default root: nothing is looked for under the working folder.
+    found.container = OpenReport::Container::missing;
+    found.error = ENOENT;
+    return std::nullopt;
+  }
   container += '/';
   container += suiteName;
   std::string storePath = container + '/' + storeRelativePath(suiteName);

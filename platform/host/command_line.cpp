@@ -18,6 +18,7 @@
 #include "platform/host/json_output.hpp"
 #include "platform/host/presentation_json.hpp"
 #include "platform/host/simulate_command.hpp"
+#include "platform/host/state_record_input.hpp"
 #include "platform/host/surface.hpp"
 #include "platform/host/sweep_command.hpp"
 
@@ -162,26 +163,14 @@ std::string stateRecord(const widgetkit::ActivityWidgetDescription& activity,
   }
   if (stateFile.empty())
     throw UsageError("give the activity's state with --state FILE|- or --check-in ISO-8601");
-  // Standard input and a file alike stop one byte past the limit (standard input from /dev/zero
-  // once grew to 10 GB).
-  constexpr std::size_t maximumRecord = 1 << 20;
-  const auto readLimited = [&](std::istream& in, const std::string& shown) {
-    std::string bytes(maximumRecord + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > maximumRecord) {
-      throw RequestError("--state: " + shown + " is larger than a state record can be (1 MiB)");
-    }
-    return bytes;
-  };
-  if (stateFile == "-") return readLimited(std::cin, "standard input");
+  if (stateFile == "-") return readStateRecord(std::cin, "standard input");
   std::error_code error;
   if (!std::filesystem::is_regular_file(stateFile, error)) {
     throw RequestError("--state: " + stateFile + " is not a readable file");
   }
   std::ifstream in(stateFile, std::ios::binary);
   if (!in) throw RequestError("--state: cannot open " + stateFile);
-  return readLimited(in, stateFile);
+  return readStateRecord(in, stateFile);
 }
 
 widgetkit::ActivityPresentations presentationsFor(
