@@ -9,6 +9,7 @@
 
 #include "platform/host/atomic_file.hpp"
 #include "platform/host/errors.hpp"
+#include "platform/host/image_writers.hpp"
 #include "platform/host/strip.hpp"
 #include "platform/render/drawing_engine.hpp"
 #include "platform/ui/resolved_view.hpp"
@@ -184,23 +185,32 @@ std::vector<PresentationSweep> sweep(const widgetkit::ActivityPresentations& pre
 void writeSweep(const std::vector<PresentationSweep>& sweeps, const std::filesystem::path& out,
                 std::ostream& progress) {
   std::filesystem::create_directories(out);
-  render::DrawingEngine& engine = render::drawingEngine();
-  std::size_t total = 0, done = 0;
-  for (const PresentationSweep& swept : sweeps) total += swept.frames.size();
 
+  // Every image to encode, first the frames, then for each presentation its strip and, when the
+  // first frame is smaller than the largest, that frame again on the largest frame's size: the
+  // animation's canvas (a taller lock screen later in the day, say).
+  struct Animated {
+    std::string name;
+    std::size_t firstFrame;  // in `jobs`
+    std::optional<std::size_t> canvasFrame;
+  };
+  std::vector<ImageJob> jobs;
+  std::vector<Animated> animations;
+  std::vector<Surface> sheets;
+  std::vector<Surface> canvases;
+  sheets.reserve(sweeps.size());
+  canvases.reserve(sweeps.size());
   ordered_json presentationsJson = ordered_json::array();
   for (const PresentationSweep& swept : sweeps) {
     const std::string name(nameOf(swept.presentation));
+    animations.push_back({name, jobs.size(), std::nullopt});
     ordered_json framesJson = ordered_json::array();
-    std::vector<std::string> pngs;
     std::vector<StripPicture> strip;
     foundation::Size canvas;
     for (std::size_t i = 0; i < swept.frames.size(); ++i) {
       const SweepFrame& frame = swept.frames[i];
       const std::string image = imageName(swept.presentation, i, frame.elapsed);
-      pngs.push_back(encode(frame.surface, ImageFormat::png));
-      writeFileAtomically(out / image, pngs.back());
-      progress << "[" << ++done << "/" << total << "] " << image << "\n";
+      jobs.push_back({&frame.surface.drawing, frame.surface.size, deviceScale, out / image, {}});
       canvas = {std::max(canvas.width, frame.surface.size.width),
                 std::max(canvas.height, frame.surface.size.height)};
 
@@ -227,26 +237,35 @@ void writeSweep(const std::vector<PresentationSweep>& sweeps, const std::filesys
       if (!frame.fits) caption += "  does not fit";
       strip.push_back({&frame.surface, caption, !frame.fits});
     }
-
-    // The first frame is the animation's canvas: drawn again on the largest frame's size when it
-    // is smaller (a taller lock screen later in the day, say).
-    if (!swept.frames.empty() && swept.frames.front().surface.size != canvas) {
-      Surface padded;
-      padded.size = canvas;
-      padded.drawing = swept.frames.front().surface.drawing;
-      pngs.front() = encode(padded, ImageFormat::png);
-    }
-    const std::string animation = name + "-animated.png";
-    writeFileAtomically(out / animation, engine.animatePngs(pngs, kFrameSeconds));
+    sheets.push_back(stripOf(strip));
     const std::string stripImage = name + "-strip.png";
-    const Surface sheet = stripOf(strip);
-    writeFileAtomically(out / stripImage, engine.encodePng(sheet.drawing, sheet.size, stripScale));
-    progress << name << ": " << animation << ", " << stripImage << "\n";
-
+    jobs.push_back({&sheets.back().drawing, sheets.back().size, stripScale, out / stripImage, {}});
+    if (!swept.frames.empty() && swept.frames.front().surface.size != canvas) {
+      canvases.push_back({});
+      canvases.back().size = canvas;
+      canvases.back().drawing = swept.frames.front().surface.drawing;
+      animations.back().canvasFrame = jobs.size();
+      jobs.push_back({&canvases.back().drawing, canvas, deviceScale, {}, {}});
+    }
     presentationsJson.push_back({{"presentation", name},
-                                 {"animation", animation},
+                                 {"animation", name + "-animated.png"},
                                  {"strip", stripImage},
                                  {"frames", std::move(framesJson)}});
+  }
+  writeImages(jobs, progress);
+
+  render::DrawingEngine& engine = render::drawingEngine();
+  for (std::size_t p = 0; p < sweeps.size(); ++p) {
+    const Animated& animated = animations[p];
+    std::vector<std::string> pngs;
+    for (std::size_t i = 0; i < sweeps[p].frames.size(); ++i) {
+      pngs.push_back(std::move(jobs[animated.firstFrame + i].png));
+    }
+    if (animated.canvasFrame) pngs.front() = std::move(jobs[*animated.canvasFrame].png);
+    if (pngs.empty()) continue;
+    writeFileAtomically(out / (animated.name + "-animated.png"),
+                        engine.animatePngs(pngs, kFrameSeconds));
+    progress << animated.name << "-animated.png\n";
   }
   const ordered_json json = {{"presentations", std::move(presentationsJson)}};
   writeFileAtomically(out / "sweep.json",
