@@ -21,6 +21,7 @@
 #include "platform/host/state_record_input.hpp"
 #include "platform/host/surface.hpp"
 #include "platform/host/sweep_command.hpp"
+#include "platform/host/usage_error_text.hpp"
 
 namespace host {
 namespace {
@@ -361,7 +362,7 @@ int runCommandLine(const std::vector<std::string>& arguments,
   } catch (const CLI::CallForAllHelp& help) {
     return app.exit(help);
   } catch (const CLI::ParseError& error) {
-    std::cerr << "toval-widgets: error: " << error.what() << " (see --help)\n";
+    std::cerr << "toval-widgets: error: " << usageErrorText(app, error) << " (see --help)\n";
     return exitUsage;
   }
 
