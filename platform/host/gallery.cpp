@@ -49,7 +49,12 @@ std::string elapsedLabel(double seconds) {
 std::filesystem::path writeGallery(const std::vector<widgetkit::WidgetDescription>& widgets,
                                    const HostWorld& world, const std::filesystem::path& out,
                                    const std::optional<std::filesystem::path>& scenarios) {
-  std::filesystem::create_directories(out);
+  std::error_code made;
+  if (std::filesystem::exists(out, made) && !std::filesystem::is_directory(out, made)) {
+    throw UsageError("--out: " + out.string() + " is not a folder");
+  }
+  std::filesystem::create_directories(out, made);
+  if (made) throw RequestError("cannot make the folder " + out.string() + ": " + made.message());
 
   // The stores to draw the home widget for: the world's own, then each scenario by name.
   std::vector<std::pair<std::string, std::filesystem::path>> stores{

@@ -290,6 +290,8 @@ TEST_F(CommandLineTest, HelpListsEveryCommandAndEachCommandsOwnOptions) {
 
 TEST_F(CommandLineTest, FailuresExitWithTheirStatusAndOneLineNamingTheFault) {
   const fs::path out = scratch_ / "never.png";
+  const std::string aFile = (scratch_ / "a-file").string();
+  std::ofstream(aFile) << "kept";
   struct Case {
     std::string label;
     std::vector<std::string> arguments;
@@ -313,6 +315,11 @@ TEST_F(CommandLineTest, FailuresExitWithTheirStatusAndOneLineNamingTheFault) {
       {"misspelt command", {"rendr", "--family", "small"}, 2, "unknown command \"rendr\""},
       {"unknown option before the command", {"-v"}, 2, "unknown option -v"},
       {"inspect without its subject", {"inspect"}, 2, "inspect: a command is required: widget"},
+      {"gallery into a file", {"gallery", "--out", aFile}, 2, aFile + " is not a folder"},
+      {"gallery under a file",
+       {"gallery", "--out", aFile + "/gallery"},
+       1,
+       "cannot make the folder " + aFile + "/gallery: Not a directory"},
       {"state without its key",
        {"activity", "--state", (kExamples / "states" / "missing-check-in.json").string(),
         "--presentation", "minimal", "--out", out},
@@ -340,6 +347,7 @@ TEST_F(CommandLineTest, FailuresExitWithTheirStatusAndOneLineNamingTheFault) {
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_FALSE(fs::exists(out));
   }
+  EXPECT_EQ(readFile(aFile), "kept");
 
   // The world's options are checked by every command, the data requests too.
   const std::vector<std::string> store = {"--containers",
