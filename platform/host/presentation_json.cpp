@@ -55,7 +55,24 @@ ordered_json nodeJson(const layout::LaidOutNode& node) {
   return json;
 }
 
+ordered_json findingsValue(const std::vector<SurfaceFinding>& findings) {
+  ordered_json list = ordered_json::array();
+  for (const SurfaceFinding& finding : findings) {
+    ordered_json node = {{"kind", finding.kind}};
+    if (finding.text) node["text"] = *finding.text;
+    node["frame"] = frameJson(finding.frame);
+    ordered_json json = {{"code", finding.code}, {"node", node}, {"message", finding.message}};
+    if (finding.ratio) json["ratio"] = *finding.ratio;
+    list.push_back(std::move(json));
+  }
+  return list;
+}
+
 }  // namespace
+
+std::string findingsJson(const std::vector<SurfaceFinding>& findings) {
+  return findingsValue(findings).dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
+}
 
 std::string hexColor(const foundation::RGBA& color) {
   const auto channel = [](double value) {
@@ -94,6 +111,7 @@ std::string inspectionJson(const Surface& surface) {
       {"url", surface.url ? ordered_json(surface.url->absoluteString()) : ordered_json()},
       {"tree", tree},
       {"accessibility", accessibility},
+      {"findings", findingsValue(surfaceFindings(surface))},
       {"hostValues", hostValues},
   };
   return json.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";

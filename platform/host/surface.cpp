@@ -40,11 +40,12 @@ struct Placed {
   layout::LaidOutNode tree;
   std::vector<AccessibilityEntry> accessibility;
   std::vector<TimerPlacement> timers;
+  Rect region;  // the box it was given
 };
 
 // `region`: the box the host gave the view, when it is placed in less than all of it.
 Placed place(const ui::ResolvedNode& root, Rect bounds, std::optional<Rect> region = std::nullopt) {
-  Placed placed{layout::layOut(root, bounds, measurer()), {}, {}};
+  Placed placed{layout::layOut(root, bounds, measurer()), {}, {}, region.value_or(bounds)};
   placed.timers = timerPlacements(root, placed.tree, region.value_or(bounds), measurer());
   // Only what was drawn speaks: of a fitting view, the candidate that was chosen.
   const auto isDrawn = [&](int id) { return layout::findNode(placed.tree, id) != nullptr; };
@@ -56,7 +57,21 @@ Placed place(const ui::ResolvedNode& root, Rect bounds, std::optional<Rect> regi
   return placed;
 }
 
+// The innermost clip still open in the drawing.
+std::optional<Rect> openClip(const render::DisplayList& drawing) {
+  std::vector<Rect> clips;
+  for (const render::Operation& operation : drawing.operations()) {
+    if (const auto* push = std::get_if<render::PushClipRoundedRect>(&operation)) {
+      clips.push_back(push->rect);
+    } else if (std::holds_alternative<render::PopClip>(operation) && !clips.empty()) {
+      clips.pop_back();
+    }
+  }
+  return clips.empty() ? std::nullopt : std::optional<Rect>(clips.back());
+}
+
 void addPlaced(Surface& surface, Placed placed) {
+  surface.regions.push_back({placed.region, openClip(surface.drawing)});
   append(surface.drawing, render::drawingOf(placed.tree));
   surface.content.push_back(std::move(placed.tree));
   surface.accessibility.insert(surface.accessibility.end(), placed.accessibility.begin(),
@@ -158,6 +173,7 @@ Surface drawWidget(const widgetkit::ErasedEntry& entry, ui::WidgetFamily family,
     layout::LaidOutNode background = layout::layOut(*resolved.containerBackground->content,
                                                     placement->containerBackground, measurer());
     append(surface.drawing, render::drawingOf(background));
+    surface.regions.push_back({placement->containerBackground, whole});
     surface.content.push_back(std::move(background));
   }
   addPlaced(surface, place(resolved.root, placement->content));

@@ -31,6 +31,13 @@ struct Surface {
   // The presentation's views in surface coordinates, in drawing order: a widget's container
   // background comes first.
   std::vector<layout::LaidOutNode> content;
+  // For each tree of `content`: the box the host gave it, and the clip in force where it is drawn
+  // (the widget's mask, the card, the expanded island), so checks can tell what runs out or is cut.
+  struct Region {
+    foundation::Rect box;
+    std::optional<foundation::Rect> clip;
+  };
+  std::vector<Region> regions;
   std::vector<AccessibilityEntry> accessibility;
   std::optional<foundation::URL> url;
   ui::HostValues hostValues;  // the first region to set a value wins

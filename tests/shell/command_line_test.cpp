@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -534,6 +535,31 @@ TEST_F(CommandLineTest, DoctorNamesEachFallBackAndExitsByWhatItFound) {
     if (c.status != 0 && c.inOutput.empty()) {
       EXPECT_NE(outcome.err, "");
     }
+  }
+}
+
+// The small widget at the largest text size: its column runs out of the widget and the line is cut
+// to a word's start, which inspect's findings say; at the default size there is neither.
+TEST_F(CommandLineTest, InspectFindingsNameWhatRunsOutAndWhatIsCut) {
+  const auto codes = [&](const std::vector<std::string>& textSize) {
+    const Outcome result =
+        run(plus(plus(world("at-work"), textSize), {"inspect", "widget", "--family", "small"}));
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::set<std::string> found;
+    const json inspection = json::parse(result.out);
+    for (const json& finding : inspection["findings"]) {
+      found.insert(finding["code"].get<std::string>());
+      EXPECT_TRUE(finding["node"].contains("kind") && finding["node"].contains("frame"));
+    }
+    return found;
+  };
+  const std::set<std::string> largest = codes({"--text-size", "accessibility5"});
+  for (const char* code : {"overflow", "clipped", "truncated"}) {
+    EXPECT_EQ(largest.count(code), 1u) << code;
+  }
+  const std::set<std::string> standard = codes({});
+  for (const char* code : {"overflow", "clipped", "truncated", "wrapped"}) {
+    EXPECT_EQ(standard.count(code), 0u) << code;
   }
 }
 
