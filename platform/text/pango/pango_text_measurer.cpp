@@ -1,17 +1,12 @@
 #include "platform/text/pango/pango_text_measurer.hpp"
 
-#include <fontconfig/fontconfig.h>
 #include <fribidi.h>
 #include <pango/pangocairo.h>
-#include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
@@ -19,7 +14,9 @@
 #include <vector>
 
 #include "platform/foundation/unicode.hpp"
+#include "platform/text/fit_scale.hpp"
 #include "platform/text/measurement_cache.hpp"
+#include "platform/text/pango/font_library.hpp"
 #include "platform/text/pango/tabular_digits.hpp"
 
 namespace text {
@@ -122,104 +119,13 @@ struct LaidOut {
   bool truncated = false;  // an ellipsis stands for text not shown
 };
 
-// A font map and its contexts, used by one thread at a time. A context per direction: a layout
-// lays itself out again whenever its context changes, so a kept layout's context never does.
+// A thread's contexts with the texts it last drew, so that drawing a render again does not shape
+// them again. The texts go first: their layouts hold the contexts.
 struct Engine {
-  PangoFontMap* fontMap = nullptr;
-  PangoContext* contexts[2] = {};  // left to right, right to left
-  // Texts as last drawn, so that drawing a render again does not shape them again.
+  std::unique_ptr<FontContexts> fonts;
   std::unordered_map<TextRequest, LaidOut> shown;
 
-  PangoContext* context(Direction d) const { return contexts[d == Direction::rightToLeft]; }
-  ~Engine() {
-    shown.clear();
-    for (PangoContext* c : contexts)
-      if (c) g_object_unref(c);
-    if (fontMap) release(fontMap);
-  }
-
-  // Pango 1.50 keeps its reference on the configuration past the font map's end unless it is
-  // given back first, and shutting down breaks the cycle between the map and its fonts. A font
-  // sort still running on Pango's worker thread holds the map, the configuration and its fonts
-  // until it ends, so the map is waited for (a sort over our few faces takes well under a
-  // millisecond; the wait is bounded all the same).
-  static void release(PangoFontMap* fontMap) {
-    struct Finalized {
-      std::mutex mutex;
-      std::condition_variable done;
-      bool finalized = false;
-    };
-    auto finalized = std::make_shared<Finalized>();
-    g_object_weak_ref(
-        G_OBJECT(fontMap),
-        [](gpointer data, GObject*) {
-          auto* state = static_cast<std::shared_ptr<Finalized>*>(data);
-          {
-            std::lock_guard lock((*state)->mutex);
-            (*state)->finalized = true;
-          }
-          (*state)->done.notify_all();
-          delete state;
-        },
-        new std::shared_ptr<Finalized>(finalized));
-    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), nullptr);
-    pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(fontMap));
-    g_object_unref(fontMap);
-    std::unique_lock lock(finalized->mutex);
-    finalized->done.wait_for(lock, std::chrono::seconds(2), [&] { return finalized->finalized; });
-  }
-};
-
-void checkReadable(const FontFile& file) {
-  std::ifstream in(file.path, std::ios::binary);
-  if (!in)
-    throw FontError("text: font file missing or unreadable: " + file.path + " (install " +
-                    file.package + ")");
-}
-
-// Pango's first font map loads fontconfig's default configuration, every installed font, unless a
-// current one is set (on a thread of its own, at any time later), and Cairo falls back on the
-// current one: so from the first measurer on, one of ours stays current. Ours is the only use of
-// fontconfig in the process; a program measuring one Arabic text took 20 ms instead of 31 (whole
-// process, mean of 300 runs). At exit the current one is let go, so that nothing of fontconfig's
-// outlives the process's measurers.
-class CurrentConfiguration {
- public:
-  static void add(FcConfig* config) {
-    std::lock_guard lock(mutex());
-    live().push_back(config);
-    if (current()) return;
-    setCurrent(config);
-    std::atexit([] {
-      std::lock_guard atExit(mutex());
-      setCurrent(nullptr);
-    });
-  }
-  // The configuration of a measurer that is gone stays current (fontconfig holds it) until another
-  // measurer's replaces it or the process ends.
-  static void remove(FcConfig* config) {
-    std::lock_guard lock(mutex());
-    std::erase(live(), config);
-    if (current() == config && !live().empty()) setCurrent(live().front());
-  }
-
- private:
-  static std::mutex& mutex() {
-    static std::mutex m;
-    return m;
-  }
-  static std::vector<FcConfig*>& live() {
-    static std::vector<FcConfig*> configs;
-    return configs;
-  }
-  static FcConfig*& current() {
-    static FcConfig* config = nullptr;
-    return config;
-  }
-  static void setCurrent(FcConfig* config) {
-    FcConfigSetCurrent(config);
-    current() = config;
-  }
+  PangoContext* context(Direction d) const { return fonts->context(d); }
 };
 
 }  // namespace
@@ -228,56 +134,25 @@ struct PangoTextMeasurer::Impl {
   FontFaces faces;
   std::string families;         // the fallback list, comma separated
   std::string roundedFamilies;  // the same with the rounded faces first
-  FcConfig* config = nullptr;
+  FontLibrary library;
   MeasurementCache cache;
   mutable detail::TabularDigits digits;
   std::atomic<std::uint64_t> measurements{0};
   std::mutex poolMutex;
   std::vector<std::unique_ptr<Engine>> pool;
 
-  Impl(FontFaces f, std::size_t capacity) : faces(std::move(f)), cache(capacity) {
-    for (const auto& file : faces.files) checkReadable(file);
-    config = FcConfigCreate();
-    if (!config || !FcConfigBuildFonts(config)) throw FontError("text: fontconfig failed to start");
-    for (const auto& file : faces.files) {
-      if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.path.c_str()))) {
-        FcConfigDestroy(config);
-        throw FontError("text: not a font file: " + file.path);
-      }
-    }
-    CurrentConfiguration::add(config);
+  Impl(FontFaces f, std::size_t capacity) : faces(std::move(f)), library(faces), cache(capacity) {
     for (const auto& family : faces.families) families += (families.empty() ? "" : ",") + family;
     for (const auto& family : faces.roundedFamilies) roundedFamilies += family + ",";
     roundedFamilies += families;
   }
-  ~Impl() {
-    pool.clear();
-    CurrentConfiguration::remove(config);
-    FcConfigDestroy(config);
-  }
+  ~Impl() { pool.clear(); }
 
   std::unique_ptr<Engine> makeEngine() {
     auto engine = std::make_unique<Engine>();
-    engine->fontMap = pango_cairo_font_map_new();
-    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(engine->fontMap), config);
-    // Unhinted outlines and metrics: widths scale linearly with the size, so what is measured in
-    // points is what is drawn at 3x, and a shrunk size can be estimated from a width ratio.
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    for (const Direction d : {Direction::leftToRight, Direction::rightToLeft}) {
-      PangoContext* context = pango_font_map_create_context(engine->fontMap);
-      engine->contexts[d == Direction::rightToLeft] = context;
-      pango_context_set_base_dir(
-          context, d == Direction::rightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
-      pango_cairo_context_set_font_options(context, options);
-      pango_context_set_round_glyph_positions(context, FALSE);
-      detail::TabularDigits::installRenderer(context);
-      // Runs of another script get that script's sample language (Arabic runs "ar").
-      pango_context_set_language(context, pango_language_from_string("en"));
-    }
-    cairo_font_options_destroy(options);
+    engine->fonts = library.makeContexts();
+    for (const Direction d : {Direction::leftToRight, Direction::rightToLeft})
+      detail::TabularDigits::installRenderer(engine->context(d));
     return engine;
   }
 
@@ -374,30 +249,19 @@ struct PangoTextMeasurer::Impl {
     return fromPango(logicalExtents(layout.get()).width) <= *p.maxWidth + 1 / pangoScale;
   }
 
-  // The largest scale in [factor, 1] at which the text fits, to within `tolerance` points of font
-  // size; the factor itself when nothing fits (the text then truncates at the smallest size).
   double chooseScale(PangoContext* context, const Prepared& p) const {
-    if (!p.maxWidth || p.minimumScaleFactor >= 1 || fits(context, p, 1)) return 1;
-    const double floor = p.minimumScaleFactor;
-    if (!fits(context, p, floor)) return floor;
-    constexpr double tolerance = 0.05;
-    const double step = tolerance / p.font.size;
-    double low = floor, high = 1;  // fits at low, not at high
-    const auto probe = [&](double scale) {
-      if (scale <= low || scale >= high) return;
-      (fits(context, p, scale) ? low : high) = scale;
-    };
-    // Unhinted widths grow linearly with the size, so the room over the unwrapped width is nearly
-    // the answer for one line (and a first guess for more); a probe one step away confirms it.
-    LayoutPtr unwrapped = makeLayout(context, p, 1, Purpose::fitting, /*wrap=*/false);
-    const double naturalWidth = fromPango(logicalExtents(unwrapped.get()).width);
-    if (naturalWidth > 0) {
-      const double estimate = *p.maxWidth * p.lineLimit.value_or(1) / naturalWidth;
-      probe(estimate);
-      probe(low == estimate ? estimate + step : estimate - step);
-    }
-    while ((high - low) * p.font.size > tolerance) probe((low + high) / 2);
-    return low;
+    if (!p.maxWidth) return 1;
+    return fitScale(
+        {.fontSize = p.font.size, .minimumScaleFactor = p.minimumScaleFactor},
+        [&](double scale) { return fits(context, p, scale); },
+        [&]() -> std::optional<double> {
+          // Unhinted widths grow linearly with the size, so the room over the unwrapped width is
+          // nearly the answer for one line (and a first guess for more).
+          LayoutPtr unwrapped = makeLayout(context, p, 1, Purpose::fitting, /*wrap=*/false);
+          const double naturalWidth = fromPango(logicalExtents(unwrapped.get()).width);
+          if (naturalWidth <= 0) return std::nullopt;
+          return *p.maxWidth * p.lineLimit.value_or(1) / naturalWidth;
+        });
   }
 
   // Pango limits lines per paragraph. When explicit line breaks leave more lines than the limit,
