@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/address_space.hpp"
 #include "platform/host/command_line.hpp"
 #include "platform/widgetkit/widget_bundle.hpp"
 
@@ -21,6 +22,7 @@ int runHost(const std::vector<widgetkit::WidgetDescription>& widgets) {
 }  // namespace
 
 extern "C" int NSExtensionMain(int argc, char** argv) {
+  host::spendLittleAddressSpace();
   processArguments().assign(argv + (argc > 0 ? 1 : 0), argv + argc);
   widgetkit::installHostRunner(&runHost);
   extensionMain();

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/foundation/clock.hpp"
+#include "platform/host/address_space.hpp"
 #include "platform/host/atomic_file.hpp"
 #include "platform/host/errors.hpp"
 #include "platform/host/gallery_page.hpp"
@@ -53,6 +54,7 @@ std::filesystem::path writeGallery(const std::vector<widgetkit::WidgetDescriptio
   if (std::filesystem::exists(out, made) && !std::filesystem::is_directory(out, made)) {
     throw UsageError("--out: " + out.string() + " is not a folder");
   }
+  requireAddressSpace(galleryAddressSpace, "draw the gallery");
   std::filesystem::create_directories(out, made);
   if (made) throw RequestError("cannot make the folder " + out.string() + ": " + made.message());
 

@@ -1,6 +1,7 @@
 // The engines of the executable, each loaded from its module the first time a run asks for it: a
 // data request loads neither.
 
+#include "platform/host/address_space.hpp"
 #include "platform/host/modules/engines.hpp"
 #include "platform/host/modules/module_loader.hpp"
 
@@ -27,6 +28,10 @@ InternationalizationEngine& internationalization() {
 namespace render {
 
 DrawingEngine& drawingEngine() {
+  // Checked before the module loads: the font libraries cannot fail cleanly for want of it.
+  static const bool roomToDraw =
+      (host::requireAddressSpace(host::drawingAddressSpace, "draw"), true);
+  (void)roomToDraw;
   static DrawingEngine& engine =
       *host::loadModuleEngine<host::DrawingModuleEntry>(host::drawingModule, host::drawingEntry);
   return engine;
