@@ -14,6 +14,7 @@
 #include "platform/host/errors.hpp"
 #include "platform/host/gallery_page.hpp"
 #include "platform/host/surface.hpp"
+#include "platform/host/surface_findings.hpp"
 
 namespace host {
 namespace {
@@ -188,9 +189,14 @@ std::filesystem::path writeGallery(const std::vector<widgetkit::WidgetDescriptio
   std::vector<Surface> surfaces;
   surfaces.reserve(jobs.size());
   std::vector<foundation::Size> sizes;
+  std::vector<std::vector<std::pair<std::string, std::string>>> findings;
   for (const Job& job : jobs) {
     Surface drawn = job.draw();
     sizes.push_back(drawn.size);
+    findings.emplace_back();
+    for (const SurfaceFinding& finding : surfaceFindings(drawn)) {
+      findings.back().emplace_back(finding.code, finding.message);
+    }
     Surface kept;
     kept.size = drawn.size;
     kept.drawing = std::move(drawn.drawing);
@@ -226,7 +232,7 @@ std::filesystem::path writeGallery(const std::vector<widgetkit::WidgetDescriptio
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     const Job& job = jobs[i];
     sections[job.section].groups[job.group].pictures.push_back(
-        {job.file, job.caption, sizes[i], job.backdrop});
+        {job.file, job.caption, sizes[i], job.backdrop, std::move(findings[i])});
   }
 
   GalleryPage page;

@@ -102,7 +102,12 @@ void writeStyle(std::ostringstream& html) {
       << ".home-dark{background:linear-gradient(150deg,#16294d 0%,#36235a 50%,#5a3140 100%)}\n"
       << "figure img{display:block;width:calc(var(--w) * var(--scale));"
          "height:calc(var(--h) * var(--scale))}\n"
-      << "figcaption{font-size:12px;margin-top:6px;direction:ltr;text-align:left}\n";
+      << "figcaption{font-size:12px;margin-top:6px;direction:ltr;text-align:left}\n"
+      // Findings wrap within the picture's width (at least a readable column).
+      << ".findings{font-size:11px;margin:4px 0 0;padding:0;list-style:none;color:#8a3b00;"
+         "width:max(160px,calc(var(--w) * var(--scale)))}\n"
+      << ".findings li{margin-top:2px}\n"
+      << ".findings .code{font-weight:600}\n";
   for (const int scale : kScales) {
     const std::string id = "#scale-" + std::to_string(scale);
     html << id << ":checked~main{--scale:" << scale << "}\n"
@@ -119,7 +124,17 @@ void writePicture(std::ostringstream& html, const GalleryPicture& picture) {
        << htmlEscaped(urlPath(picture.file)) << "\" alt=\"" << htmlEscaped(picture.caption)
        << "\" style=\"--w:" << cssLength(picture.points.width)
        << ";--h:" << cssLength(picture.points.height) << "\"></div><figcaption>"
-       << htmlEscaped(picture.caption) << "</figcaption></figure>\n";
+       << htmlEscaped(picture.caption) << "</figcaption>";
+  if (!picture.findings.empty()) {
+    html << "<ul class=\"findings\" dir=\"ltr\" style=\"--w:" << cssLength(picture.points.width)
+         << "\">";
+    for (const auto& [code, message] : picture.findings) {
+      html << "<li><span class=\"code\">" << htmlEscaped(code) << "</span> " << htmlEscaped(message)
+           << "</li>";
+    }
+    html << "</ul>";
+  }
+  html << "</figure>\n";
 }
 
 }  // namespace

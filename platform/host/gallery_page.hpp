@@ -4,6 +4,7 @@
 // of sections of pictures, with a control for the image scale.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/geometry.hpp"
@@ -20,6 +21,9 @@ struct GalleryPicture {
   std::string caption;
   foundation::Size points;  // shown at this many CSS pixels times the chosen scale
   GalleryBackdrop backdrop = GalleryBackdrop::asDrawn;
+  // What a designer would flag on it (overflow, clipped, truncated, wrapped, contrast), each
+  // code with its message, listed under the caption.
+  std::vector<std::pair<std::string, std::string>> findings;
 };
 
 // Pictures side by side under a title of their own (one family of a scenario, one presentation);

@@ -33,7 +33,11 @@ TEST(GalleryPageTest, ShowsEveryPictureAtItsSizeInPointsTimesTheChosenScale) {
       {"Home widget: <i>night</i> & day",
        {{"systemSmall",
          {{"a #1%?.png", "light <b>", {40, 20}, GalleryBackdrop::homeScreenLight},
-          {"b.png", "as drawn", {30, 15}, GalleryBackdrop::asDrawn}}}}},
+          {"b.png",
+           "as drawn",
+           {30, 15},
+           GalleryBackdrop::asDrawn,
+           {{"contrast", "the text “<b>x</b>” has 1.00:1"}, {"truncated", "a & b"}}}}}}},
   };
   writeFileAtomically(folder / "index.html", galleryPageHtml(page));
 
@@ -46,12 +50,17 @@ TEST(GalleryPageTest, ShowsEveryPictureAtItsSizeInPointsTimesTheChosenScale) {
       loaded: [...document.images].map(i => i.complete && i.naturalWidth === 120),
       wallpapers: [...document.querySelectorAll('.backdrop')].map(
           b => getComputedStyle(b).backgroundImage.startsWith('linear-gradient')),
+      findings: [...document.querySelectorAll('figure')].map(
+          f => [...f.querySelectorAll('.findings li')].map(l => l.textContent)),
     }))"),
             (nlohmann::json{{"markup", 0},
                             {"title", "Home widget: <i>night</i> & day"},
                             {"captions", {"light <b>", "as drawn"}},
                             {"loaded", {true, true}},
-                            {"wallpapers", {true, false}}}));
+                            {"wallpapers", {true, false}},
+                            {"findings",
+                             {nlohmann::json::array(),
+                              {"contrast the text “<b>x</b>” has 1.00:1", "truncated a & b"}}}}));
 
   for (const int scale : {1, 2, 3}) {
     SCOPED_TRACE("scale " + std::to_string(scale));
