@@ -383,6 +383,14 @@ TEST_F(CommandLineTest, AFailedWriteLeavesNoFileBehind) {
   std::ofstream(image) << "previous";
   EXPECT_EQ(run(plus(world("at-work"), {"render", "--family", "large", "--out", image})).status, 2);
   EXPECT_EQ(readFile(image), "previous");
+  // A render killed by a file-size limit as it writes the image leaves no temporary file.
+  std::string command = "ulimit -f 8; exec " + quoted(TOVAL_WIDGETS_EXE);
+  for (const auto& argument :
+       plus(world("at-work"), {"render", "--family", "medium", "--out", image.string()})) {
+    command += " " + quoted(argument);
+  }
+  EXPECT_NE(std::system((command + " 2>/dev/null").c_str()), 0);
+  EXPECT_EQ(readFile(image), "previous");
   for (const auto& item : fs::directory_iterator(scratch_)) {
     EXPECT_EQ(item.path().filename().string().rfind(".kept.png", 0), std::string::npos)
         << item.path();
