@@ -1,5 +1,8 @@
 // The bytes become a suite's store file in a temporary container; the store is then read the way
-// the widget reads it, and every answer is checked against the others.
+// the widget reads it, and every answer is checked against the others. What a lookup returns
+// must stay in proportion to the file, however its references repeat one object: its decoded
+// size is checked against a bound of the input's size (64 references to one 63 MiB string once
+// decoded to 4 GB).
 
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 #include "platform/foundation/property_list_reader.hpp"
 #include "platform/foundation/property_list_writer.hpp"
@@ -43,6 +48,33 @@ std::string encoded(const PropertyListValue& value) {
   return foundation::writeBinaryPropertyList(PropertyListValue::Dictionary{{"", value}});
 }
 
+// The bytes of a value's texts and data, keys included, and 8 for each node: what decoding it
+// cost, counted as if nothing were shared (the writer keeps equal strings once, so its output
+// would hide a repeated one).
+std::size_t decodedSize(const PropertyListValue& value) {
+  return 8 + std::visit(
+                 [](const auto& v) -> std::size_t {
+                   using V = std::decay_t<decltype(v)>;
+                   if constexpr (std::is_same_v<V, std::string>) {
+                     return v.size();
+                   } else if constexpr (std::is_same_v<V, PropertyListValue::Data>) {
+                     return v.size();
+                   } else if constexpr (std::is_same_v<V, PropertyListValue::Array>) {
+                     std::size_t total = 0;
+                     for (const auto& element : v) total += decodedSize(element);
+                     return total;
+                   } else if constexpr (std::is_same_v<V, PropertyListValue::Dictionary>) {
+                     std::size_t total = 0;
+                     for (const auto& [key, element] : v)
+                       total += key.size() + decodedSize(element);
+                     return total;
+                   } else {
+                     return 0;
+                   }
+                 },
+                 value.storage());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -53,19 +85,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto defaults = foundation::UserDefaults::open(kSuite);
   check(defaults.has_value());  // the container exists, so any file opens
 
+  // A lookup's budget: the file's bytes and 1 MiB more, and a node for each reference.
+  const std::size_t bound = (std::size_t{1} << 20) + 9 * size + 8 * 1024;
   for (const char* key : {"widget_leave", "widget_att_state", "widget_att_time"}) {
     const auto object = defaults->objectForKey(key);
+    const auto scalar = defaults->scalarForKey(key);
     const auto text = defaults->stringForKey(key);
-    if (object) (void)object->wholeInt64();
-    check(!text || object);
+    if (object) {
+      (void)object->wholeInt64();
+      check(decodedSize(*object) <= bound);
+    }
+    check(!scalar || (object && encoded(*scalar) == encoded(*object)));
+    check(!text || scalar);
   }
 
-  // Every entry listed reads the same on its own; rewritten, the list reads back unchanged.
+  // Every entry listed reads the same on its own and one at a time; rewritten, the list reads
+  // back unchanged.
   const PropertyListValue::Dictionary entries = defaults->dictionaryRepresentation();
   for (const auto& [key, value] : entries) {
     const auto alone = defaults->objectForKey(key);
     check(alone && encoded(*alone) == encoded(value));
   }
+  defaults->forEachEntry([&](const std::string& key, std::optional<PropertyListValue> value) {
+    const auto alone = defaults->objectForKey(key);
+    check(value.has_value() == alone.has_value());
+    check(!value || encoded(*value) == encoded(*alone));
+  });
   const std::string rewritten = foundation::writeBinaryPropertyList(entries);
   const auto reread = foundation::PropertyListReader::open(rewritten);
   check(reread && reread->everyEntryReads());
