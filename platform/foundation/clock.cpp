@@ -6,6 +6,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/foundation/world_scope.hpp"
+
 namespace foundation {
 namespace {
 
@@ -23,6 +25,7 @@ Date systemNow() {
 }  // namespace
 
 Date Clock::now() {
+  if (const ThreadWorld* world = WorldScope::current(); world && world->now) return *world->now;
   const double fixed = fixedSeconds.load(std::memory_order_acquire);
   return std::isnan(fixed) ? systemNow() : Date(fixed);
 }

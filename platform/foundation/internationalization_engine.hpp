@@ -26,6 +26,8 @@ class InternationalizationEngine {
   // A BCP 47 tag in ICU's form ("ar-SA-u-nu-latn" -> "ar_SA@numbers=latn"); nullopt when ICU's
   // strict parser refuses it.
   virtual std::optional<std::string> localeIdentifierForLanguageTag(std::string_view tag) = 0;
+  // The running ICU's version ("72.1"), which its locale data comes with.
+  virtual std::string version() = 0;
 };
 
 // The process's engine: linked in, or loaded from its module on first use. Throws

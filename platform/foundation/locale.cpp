@@ -10,6 +10,7 @@
 
 #include "platform/foundation/ascii.hpp"
 #include "platform/foundation/internationalization_engine.hpp"
+#include "platform/foundation/world_scope.hpp"
 
 namespace foundation {
 namespace {
@@ -225,6 +226,9 @@ Locale Locale::fromIdentifier(std::string_view identifier) {
 }
 
 Locale Locale::current() {
+  if (const ThreadWorld* world = WorldScope::current(); world && world->locale) {
+    return *world->locale;
+  }
   {
     const std::lock_guard lock(currentMutex);
     if (currentLocale) return *currentLocale;

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <mutex>
 
+#include "platform/foundation/world_scope.hpp"
+
 namespace foundation {
 namespace {
 
@@ -37,6 +39,9 @@ std::string OperatingSystemVersion::string() const {
 }
 
 OperatingSystemVersion ProcessInfo::operatingSystemVersion() {
+  if (const ThreadWorld* world = WorldScope::current(); world && world->systemVersion) {
+    return *world->systemVersion;
+  }
   const std::lock_guard lock(versionMutex);
   return runningVersion;
 }

@@ -17,6 +17,7 @@
 
 #include "platform/foundation/ascii.hpp"
 #include "platform/foundation/locale.hpp"
+#include "platform/foundation/world_scope.hpp"
 
 namespace foundation {
 namespace {
@@ -169,6 +170,9 @@ TimeZone TimeZone::fromEnvironment() {
 }
 
 TimeZone TimeZone::current() {
+  if (const ThreadWorld* world = WorldScope::current(); world && world->timeZone) {
+    return *world->timeZone;
+  }
   {
     const std::lock_guard lock(currentMutex);
     if (currentZone) return *currentZone;

@@ -21,6 +21,7 @@
 
 #include "platform/foundation/ascii.hpp"
 #include "platform/foundation/property_list_writer.hpp"
+#include "platform/foundation/world_scope.hpp"
 
 namespace foundation {
 
@@ -38,6 +39,9 @@ ContainersRoot& containersRootState() {
 
 // Kept as text: opening a store only joins strings, where paths would be split and rebuilt.
 std::string rootText() {
+  if (const ThreadWorld* world = WorldScope::current(); world && world->containersRoot) {
+    return *world->containersRoot;
+  }
   auto& state = containersRootState();
   {
     std::shared_lock lock(state.mutex);

@@ -17,8 +17,11 @@
 #include "platform/host/gallery.hpp"
 #include "platform/host/json_output.hpp"
 #include "platform/host/presentation_json.hpp"
+#include "platform/host/renderer_fingerprint.hpp"
 #include "platform/host/simulate_command.hpp"
+#include "platform/host/snapshot_gate_command.hpp"
 #include "platform/host/state_record_input.hpp"
+#include "platform/host/suite.hpp"
 #include "platform/host/surface.hpp"
 #include "platform/host/sweep_command.hpp"
 #include "platform/host/usage_error_text.hpp"
@@ -237,6 +240,20 @@ int runCommandLine(const std::vector<std::string>& arguments,
   app.name("toval-widgets");
   app.require_subcommand(1);
   app.fallthrough(false);
+  // The renderer as the snapshot gate records it: what a reference drawn here depends on.
+  app.set_version_flag(
+      "--version",
+      [] {
+        std::string text = "toval-widgets " TOVAL_WIDGETS_VERSION "\n";
+        try {
+          text += fingerprintText(rendererFingerprint());
+        } catch (const std::exception& error) {
+          text += std::string("renderer: ") + error.what() + "\n";
+        }
+        text.pop_back();  // CLI11 ends the message itself
+        return text;
+      },
+      "The tool's version and the libraries and fonts it draws with");
 
   GlobalOptions global;
   app.add_option("--containers", global.containers, "Root of the app-group containers")
@@ -261,7 +278,7 @@ int runCommandLine(const std::vector<std::string>& arguments,
   // arguments name is defined, unless none is clearly named.
   const std::string named = chosenCommand(
       arguments, {"widgets", "placeholder", "snapshot", "timeline", "render", "activity", "inspect",
-                  "gallery", "defaults", "sweep", "doctor", "simulate"});
+                  "gallery", "defaults", "sweep", "doctor", "simulate", "verify", "record"});
   const auto define = [&](const char* name, const char* description) {
     return named.empty() || named == name ? app.add_subcommand(name, description) : nullptr;
   };
@@ -324,13 +341,18 @@ int runCommandLine(const std::vector<std::string>& arguments,
 
   std::string galleryOut;
   std::string scenarios;
+  std::string suiteFile;
   CLI::App* galleryCommand =
       define("gallery", "Every presentation in every variant, with an index.html contact sheet");
   if (galleryCommand) {
     galleryCommand->add_option("--out", galleryOut, "The folder to write")->required();
     galleryCommand->add_option("--scenarios", scenarios,
                                "A folder of scenario containers roots, one folder each");
+    galleryCommand->add_option("--suite", suiteFile, "A suite file (JSON) of the axes to sweep");
   }
+
+  SnapshotGateCommand snapshotGate;
+  snapshotGate.addTo(define);
 
   CLI::App* defaultsCommand = define(
       "defaults",
@@ -357,6 +379,8 @@ int runCommandLine(const std::vector<std::string>& arguments,
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
     app.parse(reversed);
+  } catch (const CLI::CallForVersion& version) {
+    return app.exit(version);
   } catch (const CLI::CallForHelp& help) {
     return app.exit(help);
   } catch (const CLI::CallForAllHelp& help) {
@@ -403,9 +427,13 @@ int runCommandLine(const std::vector<std::string>& arguments,
           presentationsFor(activity, stateRecord(activity, stateFile, checkIn));
       std::cout << inspectionJson(drawActivity(presentations, chosen, world));
     } else if (ran(galleryCommand)) {
+      const auto axes = suiteFile.empty() ? std::nullopt : std::optional(readSuiteFile(suiteFile));
       const std::filesystem::path index = writeGallery(
-          widgets, world, galleryOut,
-          scenarios.empty() ? std::nullopt : std::optional<std::filesystem::path>(scenarios));
+          makeSuite(
+              widgets, world,
+              scenarios.empty() ? std::nullopt : std::optional<std::filesystem::path>(scenarios),
+              axes),
+          galleryOut);
       std::cout << index.string() << "\n";
     } else if (ran(sweepCommand)) {
       checkSweepOptions(sweepOptions, world);
@@ -415,6 +443,8 @@ int runCommandLine(const std::vector<std::string>& arguments,
       return runSweep(sweepOptions, presentations, world, std::cerr);
     } else if (ran(simulateCommand)) {
       return runSimulate(simulateOptions, homeWidget(widgets), world, std::cerr);
+    } else if (snapshotGate.ran()) {
+      return snapshotGate.run(widgets, world);
     } else if (ran(defaultsCommand)) {
       return runDefaults(defaultsCommand->remaining(), std::cout, std::cerr);
     } else if (ran(doctorCommand)) {

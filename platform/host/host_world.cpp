@@ -17,6 +17,16 @@ void HostWorld::install() const {
   foundation::ProcessInfo::setOperatingSystemVersion(systemVersion);
 }
 
+foundation::ThreadWorld HostWorld::threadWorld() const {
+  std::string root = containersRoot.native();
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  return {.now = fixedNow,
+          .containersRoot = root.empty() ? std::nullopt : std::optional(std::move(root)),
+          .locale = locale,
+          .timeZone = timeZone,
+          .systemVersion = systemVersion};
+}
+
 foundation::Locale HostWorld::effectiveLocale() const {
   return locale ? *locale : foundation::Locale::current();
 }

@@ -10,6 +10,7 @@
 #include "platform/foundation/date.hpp"
 #include "platform/foundation/locale.hpp"
 #include "platform/foundation/process_info.hpp"
+#include "platform/foundation/world_scope.hpp"
 #include "platform/host/device.hpp"
 #include "platform/ui/color.hpp"
 #include "platform/ui/environment.hpp"
@@ -33,6 +34,10 @@ struct HostWorld {
 
   // Makes this world the process's: the clock, the containers root, the locale, zone and version.
   void install() const;
+
+  // The same settings for one thread: a render inside foundation::WorldScope(world.threadWorld())
+  // sees this world whatever other threads draw meanwhile.
+  foundation::ThreadWorld threadWorld() const;
 
   // The locale and zone set, or the process's current ones.
   foundation::Locale effectiveLocale() const;

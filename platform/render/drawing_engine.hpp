@@ -6,10 +6,13 @@
 // other programs link them in.
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/geometry.hpp"
 #include "platform/render/display_list.hpp"
+#include "platform/render/image.hpp"
 #include "platform/text/text_measurer.hpp"
 
 namespace render {
@@ -31,6 +34,17 @@ class DrawingEngine {
   // std::invalid_argument for frames it cannot take.
   virtual std::string animatePngs(const std::vector<std::string>& framePngs,
                                   double frameSeconds) = 0;
+
+  // The pixels encodePng writes, before encoding, so that drawings compare without a PNG.
+  virtual Image rasterize(const DisplayList& list, foundation::Size pointSize, double scale) = 0;
+  // The PNG of those pixels: encodeImage(rasterize(...)) is encodePng(...) byte for byte.
+  virtual std::string encodeImage(const Image& image) = 0;
+  // Throws std::invalid_argument saying what is wrong for bytes that are not a whole PNG.
+  virtual Image decodePng(std::string_view bytes) = 0;
+
+  // The libraries text is shaped and drawn with, by name and running version, in a fixed order:
+  // Pango, HarfBuzz, FreeType, fontconfig, Cairo, libpng.
+  virtual std::vector<std::pair<std::string, std::string>> libraryVersions() = 0;
 };
 
 // The process's engine: linked in, or loaded from its module on first use. Throws

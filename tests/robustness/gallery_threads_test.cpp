@@ -1,6 +1,7 @@
-// The gallery encodes and writes its images on several threads while the drawing stays in order:
-// every image the page shows is written whole, and under ThreadSanitizer the threads' shared use
-// of the text engine and the encoder shows no race.
+// The gallery draws, encodes and writes its snapshots on several threads, each in its own world:
+// every image the page shows is written whole, each is the image its world draws when it is the
+// process's only world, and under ThreadSanitizer the threads' shared use of the text engine, the
+// encoder and the worlds shows no race.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@
 
 #include "platform/host/gallery.hpp"
 #include "platform/host/host_world.hpp"
+#include "platform/host/suite.hpp"
+#include "platform/host/surface.hpp"
 #include "shell/toval_widgets_bundle.hpp"
 
 namespace {
@@ -61,6 +64,36 @@ TEST(GalleryThreadsTest, EveryImageOnThePageIsWrittenWhole) {
     EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n") << file;
     EXPECT_TRUE(png.ends_with(std::string("IEND\xAE\x42\x60\x82", 8))) << file;
   }
+  fs::remove_all(out);
+}
+
+// Stores, system versions and schemes differ from snapshot to snapshot, so a world read from the
+// process rather than the thread shows in the pixels: the container background comes with 17.0.
+TEST(GalleryThreadsTest, EachSnapshotDrawnBesideOthersIsTheOneItsWorldDrawsAlone) {
+  const fs::path out = fs::temp_directory_path() / ("toval-worlds-" + std::to_string(::getpid()));
+  fs::remove_all(out);
+  host::HostWorld world;
+  world.containersRoot = fs::path(TOVAL_SOURCE_DIR) / "examples/containers";
+  world.fixedNow = foundation::Date::fromISO8601("2026-12-18T09:30:00Z");
+  world.locale = foundation::Locale::fromIdentifier("ar");
+  world.timeZone = foundation::TimeZone::fromIdentifier("Asia/Riyadh");
+  host::SuiteAxes axes;
+  axes.schemes = {ui::ColorScheme::dark};
+  axes.elapsedTimes = {3720};
+  const auto widgets = toval::TovalWidgetsBundle{}.body().descriptions();
+  const host::Suite suite =
+      host::makeSuite(widgets, world, fs::path(TOVAL_SOURCE_DIR) / "examples/scenarios", axes);
+
+  std::streambuf* progress = std::cerr.rdbuf(nullptr);
+  host::writeGallery(suite, out);
+  std::cerr.rdbuf(progress);
+
+  for (const host::Snapshot& snapshot : suite.snapshots) {
+    snapshot.world.install();
+    const std::string alone = host::encode(snapshot.draw(snapshot.world), host::ImageFormat::png);
+    EXPECT_TRUE(readFile(out / (snapshot.name + ".png")) == alone) << snapshot.name;
+  }
+  world.install();
   fs::remove_all(out);
 }
 

@@ -3,7 +3,9 @@
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
+#include <unicode/uclean.h>
 #include <unicode/unistr.h>
+#include <unicode/uversion.h>
 
 #include <atomic>
 #include <map>
@@ -106,6 +108,14 @@ class ICUEngine final : public InternationalizationEngine {
   }
 
   std::string defaultLocaleIdentifier() override { return icu::Locale::getDefault().getName(); }
+
+  std::string version() override {
+    UVersionInfo info;
+    u_getVersion(info);
+    char text[U_MAX_VERSION_STRING_LENGTH];
+    u_versionToString(info, text);
+    return text;
+  }
 
   std::optional<std::string> localeIdentifierForLanguageTag(std::string_view tag) override {
     UErrorCode status = U_ZERO_ERROR;

@@ -67,8 +67,12 @@ std::string encodePng(const DisplayList& list, foundation::Size pointSize, doubl
   return encodePng(list, pointSize, scale, text::PangoTextMeasurer::shared());
 }
 
-std::string encodePng(const DisplayList& list, foundation::Size pointSize, double scale,
-                      text::PangoTextMeasurer& measurer) {
+namespace {
+
+// Calls `use` with the drawn pixels, which live as long as the call.
+template <class Use>
+auto withPixels(const DisplayList& list, foundation::Size pointSize, double scale,
+                text::PangoTextMeasurer& measurer, Use&& use) {
   checkSize(pointSize, scale);
   const int width = static_cast<int>(std::lround(pointSize.width * scale));
   const int height = static_cast<int>(std::lround(pointSize.height * scale));
@@ -79,9 +83,40 @@ std::string encodePng(const DisplayList& list, foundation::Size pointSize, doubl
     draw(cr.get(), list, scale, measurer);
   }
   cairo_surface_flush(surface.get());
-  return writePng(
-      {reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface.get())), width,
-       height, cairo_image_surface_get_stride(surface.get())});
+  return use(PremultipliedPixels{
+      reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface.get())), width,
+      height, cairo_image_surface_get_stride(surface.get())});
+}
+
+}  // namespace
+
+std::string encodePng(const DisplayList& list, foundation::Size pointSize, double scale,
+                      text::PangoTextMeasurer& measurer) {
+  return withPixels(list, pointSize, scale, measurer,
+                    [](const PremultipliedPixels& pixels) { return writePng(pixels); });
+}
+
+Image rasterize(const DisplayList& list, foundation::Size pointSize, double scale,
+                text::PangoTextMeasurer& measurer) {
+  checkSize(pointSize, scale);
+  Image image{static_cast<int>(std::lround(pointSize.width * scale)),
+              static_cast<int>(std::lround(pointSize.height * scale)),
+              {}};
+  image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
+  // Cairo draws straight into the image's rows (ARGB32 rows need only a multiple of 4 bytes),
+  // which are then made straight RGBA where they are: one image's memory, not two.
+  {
+    SurfacePtr surface(cairo_image_surface_create_for_data(
+        image.rgba.data(), CAIRO_FORMAT_ARGB32, image.width, image.height, image.width * 4));
+    checkStatus(cairo_surface_status(surface.get()), "cannot make the image");
+    {
+      ContextPtr cr(cairo_create(surface.get()));
+      draw(cr.get(), list, scale, measurer);
+    }
+    cairo_surface_flush(surface.get());
+  }
+  unpremultiplyInPlace(image);
+  return image;
 }
 
 std::string encodeSvg(const DisplayList& list, foundation::Size pointSize) {

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/geometry.hpp"
 #include "platform/render/display_list.hpp"
+#include "platform/render/image.hpp"
 #include "platform/text/pango/pango_text_measurer.hpp"
 
 namespace render {
@@ -15,6 +16,10 @@ namespace render {
 std::string encodePng(const DisplayList& list, foundation::Size pointSize, double scale = 3);
 std::string encodePng(const DisplayList& list, foundation::Size pointSize, double scale,
                       text::PangoTextMeasurer& measurer);
+
+// The pixels encodePng writes, before encoding.
+Image rasterize(const DisplayList& list, foundation::Size pointSize, double scale,
+                text::PangoTextMeasurer& measurer);
 
 // The same drawing as the PNG, in points, plus the text of every DrawText as invisible, selectable
 // <text> (see svg_text.hpp).

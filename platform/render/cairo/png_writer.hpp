@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "platform/render/image.hpp"
 
 namespace render {
 
@@ -22,5 +25,17 @@ struct PremultipliedPixels {
 // instead of 2 (render_bench). Throws std::invalid_argument for an empty or malformed image,
 // std::runtime_error when libpng fails.
 std::string writePng(const PremultipliedPixels& pixels);
+
+// Pixels Cairo drew into `image` (its rows packed, as ARGB32 words) made straight RGBA in
+// place, exactly as writePng stores them: no second copy of the image is made.
+void unpremultiplyInPlace(Image& image);
+
+// The PNG of straight pixels, with the same settings: of pixels made straight in place, it is
+// writePng(p) byte for byte.
+std::string writePng(const Image& image);
+
+// Any PNG as straight 8-bit RGBA. Throws std::invalid_argument saying what is wrong for bytes that
+// are not a whole PNG (cut short, a bad chunk, not a PNG at all).
+Image readPng(std::string_view bytes);
 
 }  // namespace render

@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include "decoded_png.hpp"
+#include "platform/render/cairo/png_writer.hpp"
 
 namespace render {
 namespace {
@@ -308,6 +309,45 @@ TEST(EncodeSvg, CarriesEveryTextAsEscapedSelectableText) {
   }
   // The visible drawing is Cairo's: text as glyph outlines.
   EXPECT_NE(svg.find("glyph"), std::string::npos);
+}
+
+// The gate compares pixels before any encoding: they must be exactly what the PNG holds, through
+// the translucent edges too (the gradient, the half-transparent ellipse, antialiasing).
+TEST(Rasterize, GivesThePixelsThePngHolds) {
+  DisplayList list;
+  list.append(FillRect{
+      {{0, 0}, {40, 20}},
+      LinearGradientPaint{{{{0.1, 0.5, 0.4, 1}, 0}, {{1, 1, 1, 0.2}, 1}}, {0, 0}, {40, 0}}});
+  list.append(FillEllipse{{{3.3, 2.2}, {20.5, 15.1}}, SolidPaint{{0.8, 0.1, 0.3, 0.5}}});
+  const foundation::Size size{40.33, 20};
+  auto& measurer = text::PangoTextMeasurer::shared();
+  const Image image = rasterize(list, size, 3, measurer);
+  ASSERT_EQ(image.width, 121);
+  ASSERT_EQ(image.height, 60);
+  const std::string png = encodePng(list, size, 3, measurer);
+  EXPECT_TRUE(writePng(image) == png);
+  EXPECT_TRUE(readPng(png) == image);
+}
+
+TEST(ReadPng, RefusesWhatIsNotAWholePng) {
+  const std::string png = encodePng(DisplayList{}, {10, 10}, 3);
+  struct Case {
+    const char* label;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"not a PNG", "GIF89a and then some"},
+      {"signature only", png.substr(0, 8)},
+      {"cut in its data", png.substr(0, png.size() / 2)},
+      {"a chunk damaged",
+       [&] {
+         std::string damaged = png;
+         damaged[40] = static_cast<char>(damaged[40] ^ 0x5A);
+         return damaged;
+       }()},
+  };
+  for (const auto& c : cases) EXPECT_THROW(readPng(c.bytes), std::invalid_argument) << c.label;
 }
 
 }  // namespace

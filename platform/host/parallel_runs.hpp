@@ -1,0 +1,18 @@
+#pragma once
+
+// Snapshots drawn on several threads: each draws in its own world, so the only limit is memory.
+
+#include <cstddef>
+#include <functional>
+
+namespace host {
+
+// The threads a run of snapshots uses: the machine's cores, at most kMostDrawingThreads.
+unsigned drawingThreads();
+
+// Calls work(i) for every i below `count`, spread over `threads` threads (the calling one
+// included). Every call runs even when some throw; then the exception of the lowest i is thrown.
+void runInParallel(std::size_t count, unsigned threads,
+                   const std::function<void(std::size_t)>& work);
+
+}  // namespace host

@@ -1,0 +1,392 @@
+#include "platform/host/snapshot_gate.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+#include "platform/host/atomic_file.hpp"
+#include "platform/host/errors.hpp"
+#include "platform/host/image_comparison.hpp"
+#include "platform/host/parallel_runs.hpp"
+#include "platform/host/presentation_json.hpp"
+#include "platform/host/renderer_fingerprint.hpp"
+#include "platform/host/snapshot_report.hpp"
+#include "platform/host/tree_difference.hpp"
+#include "platform/render/drawing_engine.hpp"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kRendererFile = "renderer.json";
+
+std::optional<std::string> readWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(bytes).str();
+}
+
+std::string percent(double fraction) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f%%", fraction * 100);
+  return text;
+}
+
+// The references folder as it is: the stems of its snapshot files, and its renderer.
+struct ReferenceFolder {
+  std::set<std::string> stems;
+  std::optional<RendererFingerprint> renderer;
+  std::string rendererProblem;
+};
+
+ReferenceFolder readFolder(const GateOptions& options) {
+  const fs::path& folder = options.references;
+  std::error_code error;
+  const fs::file_status status = fs::status(folder, error);
+  if (!fs::exists(status)) {
+    if (!options.recordAsked) {
+      throw RequestError("--references: " + folder.string() +
+                         " does not exist (record references into it with `record --references " +
+                         folder.string() + "`)");
+    }
+    return {};
+  }
+  if (!fs::is_directory(status)) {
+    throw RequestError("--references: " + folder.string() + " is not a folder");
+  }
+  ReferenceFolder found;
+  for (fs::directory_iterator item(folder, error), end; !error && item != end;
+       item.increment(error)) {
+    const fs::path& path = item->path();
+    const std::string extension = path.extension().string();
+    if (path.filename() == kRendererFile) continue;
+    if (extension == ".png" || extension == ".json") found.stems.insert(path.stem().string());
+  }
+  if (error) {
+    throw RequestError("--references: cannot read " + folder.string() + ": " + error.message());
+  }
+  if (fs::exists(folder / kRendererFile, error)) {
+    const auto bytes = readWhole(folder / kRendererFile);
+    try {
+      if (!bytes) throw std::invalid_argument("cannot be read");
+      found.renderer = fingerprintFromJson(*bytes);
+    } catch (const std::invalid_argument& problem) {
+      found.rendererProblem = (folder / kRendererFile).string() + " " + problem.what();
+    }
+  }
+  return found;
+}
+
+// What recording a snapshot writes, kept until every comparison is done.
+struct PendingWrite {
+  std::string png;
+  std::string tree;
+};
+
+bool shouldRecord(RecordMode mode, SnapshotResult::Outcome outcome) {
+  switch (mode) {
+    case RecordMode::never:
+      return false;
+    case RecordMode::missing:
+      return outcome == SnapshotResult::Outcome::missing;
+    case RecordMode::failed:
+      return outcome != SnapshotResult::Outcome::passed;
+    case RecordMode::all:
+      return true;
+  }
+  return false;
+}
+
+class Gate {
+ public:
+  Gate(const Suite& suite, const GateOptions& options, std::ostream& progress)
+      : suite_(suite), options_(options), progress_(progress) {}
+
+  GateRun run() {
+    const ReferenceFolder folder = readFolder(options_);
+    const RendererFingerprint& current = rendererFingerprint();
+    if (folder.renderer) {
+      run_.rendererDifferences = fingerprintDifferences(*folder.renderer, current);
+    } else if (!folder.rendererProblem.empty()) {
+      run_.rendererDifferences.push_back(folder.rendererProblem);
+    } else if (!folder.stems.empty()) {
+      run_.rendererDifferences.push_back("the references folder does not say what drew it (" +
+                                         std::string(kRendererFile) + " is missing)");
+    }
+    // The images of an earlier report are dropped, so the folder shows this run alone.
+    fs::create_directories(options_.report / "images");
+    for (const auto& item : fs::directory_iterator(options_.report / "images")) {
+      if (item.path().extension() == ".png") fs::remove(item.path());
+    }
+
+    const std::size_t count = suite_.snapshots.size();
+    run_.results.resize(count);
+    pending_.resize(count);
+    runInParallel(count, drawingThreads(), [&](std::size_t i) { check(i); });
+
+    std::set<std::string> names;
+    for (const Snapshot& snapshot : suite_.snapshots) names.insert(snapshot.name);
+    std::vector<std::string> orphans;
+    for (const std::string& stem : folder.stems) {
+      if (!names.contains(stem)) orphans.push_back(stem);
+    }
+    commit(orphans, current);
+    for (const std::string& orphan : orphans) {
+      SnapshotResult result;
+      result.name = orphan;
+      result.kind = orphan.starts_with("activity-") ? "activity" : "home";
+      result.outcome = SnapshotResult::Outcome::orphan;
+      result.recorded = options_.record == RecordMode::all;
+      result.differences.push_back(result.recorded
+                                       ? "its reference was removed: no snapshot has this name"
+                                       : "a reference with no snapshot (a scenario renamed or "
+                                         "removed?); re-record with --record all to remove it");
+      run_.results.push_back(std::move(result));
+    }
+
+    for (SnapshotResult& result : run_.results) {
+      // A missing reference recorded without being asked for fails too: a first run is no pass.
+      result.failing = result.outcome != SnapshotResult::Outcome::passed &&
+                       !(result.recorded && (result.outcome != SnapshotResult::Outcome::missing ||
+                                             options_.recordAsked));
+    }
+    writeReport(run_, options_.report);
+    if (options_.junit) writeJUnit(run_, *options_.junit);
+    run_.status = summarise();
+    return std::move(run_);
+  }
+
+ private:
+  void check(std::size_t i) {
+    const Snapshot& snapshot = suite_.snapshots[i];
+    SnapshotResult& result = run_.results[i];
+    result.name = snapshot.name;
+    result.kind = std::string(nameOf(snapshot.kind));
+    render::DrawingEngine& engine = render::drawingEngine();
+
+    const Surface surface = drawSnapshot(snapshot);
+    const render::Image actual = engine.rasterize(surface.drawing, surface.size, deviceScale);
+    const std::string tree = inspectionJson(surface);
+
+    const fs::path png = options_.references / (snapshot.name + ".png");
+    const fs::path json = options_.references / (snapshot.name + ".json");
+    std::error_code error;
+    const bool hasPng = fs::exists(png, error);
+    const bool hasJson = fs::exists(json, error);
+    std::optional<render::Image> reference;
+    if (!hasPng && !hasJson) {
+      result.outcome = SnapshotResult::Outcome::missing;
+      result.differences.push_back("no reference");
+    } else {
+      compare(result, png, json, actual, tree, reference);
+    }
+
+    result.imageWidth = actual.width;
+    const bool failed = result.outcome != SnapshotResult::Outcome::passed;
+    if (failed) {
+      const std::string stem = "images/" + snapshot.name;
+      result.actualImage = stem + ".actual.png";
+      writeFileAtomically(options_.report / result.actualImage, engine.encodeImage(actual));
+      if (reference) {
+        result.referenceImage = stem + ".reference.png";
+        result.diffImage = stem + ".diff.png";
+        writeFileAtomically(options_.report / result.referenceImage,
+                            engine.encodeImage(*reference));
+        writeFileAtomically(
+            options_.report / result.diffImage,
+            engine.encodeImage(differenceImage(*reference, actual, options_.perceptualPrecision)));
+      }
+    }
+    if (shouldRecord(options_.record, result.outcome)) {
+      pending_[i] = PendingWrite{engine.encodeImage(actual), tree};
+    }
+
+    const std::lock_guard lock(progressMutex_);
+    progress_ << "[" << ++done_ << "/" << suite_.snapshots.size() << "] " << snapshot.name << ": "
+              << outcomeWord(result.outcome) << "\n";
+  }
+
+  void compare(SnapshotResult& result, const fs::path& png, const fs::path& json,
+               const render::Image& actual, const std::string& tree,
+               std::optional<render::Image>& reference) {
+    const auto unreadable = [&](const std::string& why) {
+      result.outcome = SnapshotResult::Outcome::unreadable;
+      result.differences.push_back(why);
+    };
+    const auto pngBytes = readWhole(png);
+    if (!pngBytes) return unreadable(png.string() + " is missing or cannot be read");
+    try {
+      reference = render::drawingEngine().decodePng(*pngBytes);
+    } catch (const std::invalid_argument& problem) {
+      return unreadable(png.string() + " is " + problem.what());
+    }
+    const auto treeBytes = readWhole(json);
+    if (!treeBytes) return unreadable(json.string() + " is missing or cannot be read");
+    std::vector<std::string> treeLines;
+    try {
+      treeLines = treeDifferences(*treeBytes, tree);
+    } catch (const std::invalid_argument&) {
+      return unreadable(json.string() + " is not an inspect document");
+    }
+
+    const PixelComparison pixels = comparePixels(*reference, actual, options_.perceptualPrecision);
+    const bool pixelsMatch = pixels.matches(options_.precision);
+    if (pixelsMatch && treeLines.empty()) {
+      if (pixels.differing > 0) {
+        result.differences.push_back(std::to_string(pixels.differing) +
+                                     " pixels differ, within the precision asked for");
+      }
+      return;
+    }
+    result.outcome = SnapshotResult::Outcome::failed;
+    result.differences.insert(result.differences.end(), run_.rendererDifferences.begin(),
+                              run_.rendererDifferences.end());
+    if (!pixels.sameSize) {
+      result.differences.push_back("image size " + std::to_string(reference->width) + "×" +
+                                   std::to_string(reference->height) + " → " +
+                                   std::to_string(actual.width) + "×" +
+                                   std::to_string(actual.height) + " px");
+    } else if (!pixelsMatch) {
+      char delta[32];
+      std::snprintf(delta, sizeof delta, "%.1f", pixels.largestDifference);
+      result.differences.push_back(
+          std::to_string(pixels.differing) + " of " + std::to_string(pixels.pixels) +
+          " pixels differ (" +
+          percent(static_cast<double>(pixels.differing) / static_cast<double>(pixels.pixels)) +
+          ", largest ΔE00 " + delta + ")");
+    }
+    result.differences.insert(result.differences.end(), treeLines.begin(), treeLines.end());
+  }
+
+  static const char* outcomeWord(SnapshotResult::Outcome outcome) {
+    switch (outcome) {
+      case SnapshotResult::Outcome::passed:
+        return "ok";
+      case SnapshotResult::Outcome::failed:
+        return "DIFFERS";
+      case SnapshotResult::Outcome::missing:
+        return "no reference";
+      case SnapshotResult::Outcome::unreadable:
+        return "UNREADABLE REFERENCE";
+      case SnapshotResult::Outcome::orphan:
+        return "orphan";
+    }
+    return "";
+  }
+
+  // References are written only now that every snapshot is compared, each atomically, so a run
+  // that stops early has written none; a reference is rewritten only when its bytes change.
+  void commit(const std::vector<std::string>& orphans, const RendererFingerprint& current) {
+    bool wrote = false;
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+      if (!pending_[i]) continue;
+      SnapshotResult& result = run_.results[i];
+      if (!wrote) fs::create_directories(options_.references);
+      const fs::path base = options_.references / result.name;
+      const auto write = [](const fs::path& path, const std::string& bytes) {
+        const auto existing = readWhole(path);
+        if (!existing || *existing != bytes) writeFileAtomically(path, bytes);
+      };
+      write(fs::path(base).concat(".png"), pending_[i]->png);
+      write(fs::path(base).concat(".json"), pending_[i]->tree);
+      wrote = true;
+      if (result.outcome == SnapshotResult::Outcome::missing) {
+        ++run_.recordedNew;
+      } else if (result.outcome != SnapshotResult::Outcome::passed) {
+        ++run_.rerecorded;
+      }
+      result.recorded = result.outcome != SnapshotResult::Outcome::passed;
+      pending_[i].reset();
+    }
+    if (options_.record == RecordMode::all) {
+      for (const std::string& orphan : orphans) {
+        std::error_code error;
+        fs::remove(options_.references / (orphan + ".png"), error);
+        fs::remove(options_.references / (orphan + ".json"), error);
+        ++run_.removed;
+      }
+    }
+    if (wrote || options_.record == RecordMode::all) {
+      fs::create_directories(options_.references);
+      const std::string json = fingerprintJson(current);
+      const auto existing = readWhole(options_.references / kRendererFile);
+      if (!existing || *existing != json) {
+        writeFileAtomically(options_.references / kRendererFile, json);
+      }
+    }
+  }
+
+  int summarise() {
+    std::size_t passed = 0, failing = 0;
+    for (const SnapshotResult& result : run_.results) {
+      passed += result.outcome == SnapshotResult::Outcome::passed;
+      failing += result.failing;
+    }
+    if (!run_.rendererDifferences.empty()) {
+      progress_ << "the references were drawn with another renderer:\n";
+      for (const std::string& line : run_.rendererDifferences) progress_ << "  " << line << "\n";
+    }
+    progress_ << passed << " of " << suite_.snapshots.size() << " snapshots match";
+    if (failing > 0) progress_ << ", " << failing << " fail";
+    progress_ << "; report: " << (options_.report / "index.html").string() << "\n";
+    if (run_.rerecorded > 0) progress_ << "re-recorded " << run_.rerecorded << " references\n";
+    if (run_.removed > 0) progress_ << "removed " << run_.removed << " orphan references\n";
+    if (run_.recordedNew > 0) {
+      progress_ << "recorded " << run_.recordedNew << " new references"
+                << (options_.recordAsked ? "" : "; run again") << "\n";
+    }
+    return failing > 0 ? 1 : 0;
+  }
+
+  const Suite& suite_;
+  const GateOptions& options_;
+  std::ostream& progress_;
+  GateRun run_;
+  std::vector<std::optional<PendingWrite>> pending_;
+  std::mutex progressMutex_;
+  std::size_t done_ = 0;
+};
+
+}  // namespace
+
+std::optional<RecordMode> recordModeNamed(std::string_view name) {
+  for (const RecordMode mode :
+       {RecordMode::never, RecordMode::missing, RecordMode::failed, RecordMode::all}) {
+    if (nameOf(mode) == name) return mode;
+  }
+  return std::nullopt;
+}
+
+std::string_view nameOf(RecordMode mode) {
+  switch (mode) {
+    case RecordMode::never:
+      return "never";
+    case RecordMode::missing:
+      return "missing";
+    case RecordMode::failed:
+      return "failed";
+    case RecordMode::all:
+      return "all";
+  }
+  return "";
+}
+
+RecordMode defaultRecordMode() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && *ci != '\0' ? RecordMode::never : RecordMode::missing;
+}
+
+GateRun runGate(const Suite& suite, const GateOptions& options, std::ostream& progress) {
+  return Gate(suite, options, progress).run();
+}
+
+}  // namespace host

@@ -1,0 +1,71 @@
+#pragma once
+
+// A suite: the list of snapshots the gallery draws and the snapshot gate verifies, one definition
+// for both. Each snapshot carries its own world, so snapshots draw on any thread in any order.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host/host_world.hpp"
+#include "platform/host/surface.hpp"
+#include "platform/widgetkit/widget_configuration.hpp"
+
+namespace host {
+
+enum class SnapshotKind { home, activity };
+std::string_view nameOf(SnapshotKind kind);
+
+struct Snapshot {
+  // Unique in its suite and the same in every run of the same suite: the image's file name
+  // without ".png", and the key of its reference.
+  std::string name;
+  SnapshotKind kind = SnapshotKind::home;
+  std::string section;  // the heading it is shown under
+  std::string group;    // its row within the section (a family, a presentation), or empty
+  std::string caption;
+  HostWorld world;
+  std::function<Surface(const HostWorld&)> draw;
+};
+
+// The axes a suite file sweeps. An axis left out is the run's global option, or the gallery's
+// own sweep for schemes, system versions and elapsed times.
+struct SuiteAxes {
+  std::vector<const Device*> devices;
+  std::vector<foundation::Locale> locales;
+  std::vector<ui::DynamicTypeSize> textSizes;
+  std::vector<ui::ColorScheme> schemes;
+  std::vector<foundation::OperatingSystemVersion> systemVersions;
+  std::vector<double> elapsedTimes;  // whole seconds since check-in, for the Live Activity
+};
+
+// Reads a suite file (JSON, its shape in the README). Throws UsageError naming the file and
+// what is wrong in it: not JSON, an unknown key, an unknown device, locale, text size, scheme or
+// version, a value given twice, an empty axis.
+SuiteAxes readSuiteFile(const std::filesystem::path& file);
+
+struct Suite {
+  std::vector<Snapshot> snapshots;
+  std::string description;  // what it is drawn for: device, locale, zone, instant
+};
+
+// The home widget for the world's store and each scenario (every folder of `scenarios` is a
+// containers root of its own), in each family, scheme and system version, and the Live Activity's
+// presentations at a few elapsed times, across the axes. A world without a fixed clock is given
+// the instant of this call, so every snapshot of a run sees the same "now". Throws UsageError
+// when `scenarios` is not a folder.
+Suite makeSuite(const std::vector<widgetkit::WidgetDescription>& widgets, const HostWorld& world,
+                const std::optional<std::filesystem::path>& scenarios,
+                const std::optional<SuiteAxes>& axes = std::nullopt);
+
+// Draws a snapshot inside a world scope of its own: safe on any thread.
+Surface drawSnapshot(const Snapshot& snapshot);
+
+// `text` as part of a file name, one to one: ASCII letters, digits, '-' and '.' and the
+// characters of `alsoKept` stay, every other byte is "_" and two hex digits.
+std::string fileNamePart(std::string_view text, std::string_view alsoKept = {});
+
+}  // namespace host

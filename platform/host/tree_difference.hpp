@@ -1,0 +1,19 @@
+#pragma once
+
+// What changed between two `inspect` documents of one presentation, in words a reviewer reads
+// beside the pixel diff: `Text "18" → "19"`, `frame of Circle moved 2 pt left`,
+// `colour of Text "…" #0F7B63FF → #46D3B0FF`.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+// In tree order, at most `most` lines (the last then says how many more there are). A node that
+// moves with its parent is not named again: only its own move is. Throws std::invalid_argument
+// when `reference` is not an inspect document.
+std::vector<std::string> treeDifferences(std::string_view reference, std::string_view actual,
+                                         std::size_t most = 30);
+
+}  // namespace host
