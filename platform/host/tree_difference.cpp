@@ -200,7 +200,11 @@ std::vector<std::string> treeDifferences(std::string_view reference, std::string
   }
   for (const auto& [key, value] : after.items()) {
     if (key == "size" || key == "url" || key == "tree" || key == "accessibility") continue;
-    if (before.value(key, json()) != value) differ.add(key + " changed");
+    if (!before.contains(key)) {
+      differ.add(key + " added");
+    } else if (before[key] != value) {
+      differ.add(key + " changed");
+    }
   }
   for (const auto& [key, value] : before.items()) {
     if (!after.contains(key)) differ.add(key + " removed");
