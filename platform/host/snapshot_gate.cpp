@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/host/address_space.hpp"
 #include "platform/host/atomic_file.hpp"
 #include "platform/host/errors.hpp"
 #include "platform/host/image_comparison.hpp"
@@ -113,6 +114,7 @@ class Gate {
 
   GateRun run() {
     const ReferenceFolder folder = readFolder(options_);
+    requireAddressSpace(galleryAddressSpace, "verify the snapshots");
     const RendererFingerprint& current = rendererFingerprint();
     if (folder.renderer) {
       run_.rendererDifferences = fingerprintDifferences(*folder.renderer, current);
