@@ -259,19 +259,27 @@ int runCommandLine(const std::vector<std::string>& arguments,
   app.add_option("--containers", global.containers, "Root of the app-group containers")
       ->option_text("DIR (default: $XDG_DATA_HOME/toval-widgets/containers)");
   app.add_option("--now", global.now,
-                 "The host clock, as an ISO-8601 instant (default: the system clock)");
+                 "The host clock, as an ISO-8601 instant (default: the system clock)")
+      ->type_name("ISO-8601");
   app.add_option("--locale", global.locale,
-                 "The user's locale: ar, en_US, ... (default: the environment's)");
+                 "The user's locale: ar, en_US, ... (default: the environment's)")
+      ->type_name("ID");
   app.add_option("--time-zone", global.timeZone,
-                 "The user's time zone: Asia/Riyadh, ... (default: the environment's)");
+                 "The user's time zone: Asia/Riyadh, ... (default: the environment's)")
+      ->type_name("ID");
   app.add_option("--device", global.device,
                  "Device geometry: iphone-15-pro, iphone-15-pro-max, iphone-13-mini")
+      ->type_name("NAME")
       ->capture_default_str();
   app.add_option("--os", global.os, "The running system's version: 16.4, 17.0, ...")
+      ->type_name("VERSION")
       ->capture_default_str();
-  app.add_option("--scheme", global.scheme, "Colour scheme: light or dark")->capture_default_str();
+  app.add_option("--scheme", global.scheme, "Colour scheme: light or dark")
+      ->type_name("SCHEME")
+      ->capture_default_str();
   app.add_option("--text-size", global.textSize,
                  "The user's text size: xSmall ... xxxLarge, accessibility1 ... accessibility5")
+      ->type_name("SIZE")
       ->capture_default_str();
 
   // Defining every command costs a data request more than answering it, so only the one the
@@ -297,10 +305,15 @@ int runCommandLine(const std::vector<std::string>& arguments,
   std::string out;
   CLI::App* renderCommand = define("render", "Draw the home widget to a PNG or SVG file");
   if (renderCommand) {
-    renderCommand->add_option("--family", family, "small or medium")->required();
+    renderCommand->add_option("--family", family, "small or medium")
+        ->type_name("FAMILY")
+        ->required();
     renderCommand->add_option("--entry", entryKind, "timeline, placeholder, snapshot or preview")
+        ->type_name("ENTRY")
         ->capture_default_str();
-    renderCommand->add_option("--out", out, "The image to write; .png or .svg")->required();
+    renderCommand->add_option("--out", out, "The image to write; .png or .svg")
+        ->type_name("FILE")
+        ->required();
   }
 
   std::string stateFile;
@@ -308,14 +321,19 @@ int runCommandLine(const std::vector<std::string>& arguments,
   std::string presentation;
   CLI::App* activityCommand = define("activity", "Draw a Live Activity presentation");
   if (activityCommand) {
-    activityCommand->add_option("--state", stateFile,
-                                "A state record (JSON) file, or - for standard input");
-    activityCommand->add_option("--check-in", checkIn,
-                                "The check-in instant, ISO-8601, instead of --state");
+    activityCommand
+        ->add_option("--state", stateFile, "A state record (JSON) file, or - for standard input")
+        ->type_name("FILE");
+    activityCommand
+        ->add_option("--check-in", checkIn, "The check-in instant, ISO-8601, instead of --state")
+        ->type_name("ISO-8601");
     activityCommand
         ->add_option("--presentation", presentation, std::string(activityPresentationNames))
+        ->type_name("PRESENTATION")
         ->required();
-    activityCommand->add_option("--out", out, "The image to write; .png or .svg")->required();
+    activityCommand->add_option("--out", out, "The image to write; .png or .svg")
+        ->type_name("FILE")
+        ->required();
   }
 
   CLI::App* inspectCommand =
@@ -325,17 +343,23 @@ int runCommandLine(const std::vector<std::string>& arguments,
   if (inspectCommand) {
     inspectCommand->require_subcommand(1);
     inspectWidget = inspectCommand->add_subcommand("widget", "Inspect the home widget");
-    inspectWidget->add_option("--family", family, "small or medium")->required();
+    inspectWidget->add_option("--family", family, "small or medium")
+        ->type_name("FAMILY")
+        ->required();
     inspectWidget->add_option("--entry", entryKind, "timeline, placeholder, snapshot or preview")
+        ->type_name("ENTRY")
         ->capture_default_str();
     inspectActivity =
         inspectCommand->add_subcommand("activity", "Inspect a Live Activity presentation");
-    inspectActivity->add_option("--state", stateFile,
-                                "A state record (JSON) file, or - for standard input");
-    inspectActivity->add_option("--check-in", checkIn,
-                                "The check-in instant, ISO-8601, instead of --state");
+    inspectActivity
+        ->add_option("--state", stateFile, "A state record (JSON) file, or - for standard input")
+        ->type_name("FILE");
+    inspectActivity
+        ->add_option("--check-in", checkIn, "The check-in instant, ISO-8601, instead of --state")
+        ->type_name("ISO-8601");
     inspectActivity
         ->add_option("--presentation", presentation, std::string(activityPresentationNames))
+        ->type_name("PRESENTATION")
         ->required();
   }
 
@@ -345,10 +369,15 @@ int runCommandLine(const std::vector<std::string>& arguments,
   CLI::App* galleryCommand =
       define("gallery", "Every presentation in every variant, with an index.html contact sheet");
   if (galleryCommand) {
-    galleryCommand->add_option("--out", galleryOut, "The folder to write")->required();
-    galleryCommand->add_option("--scenarios", scenarios,
-                               "A folder of scenario containers roots, one folder each");
-    galleryCommand->add_option("--suite", suiteFile, "A suite file (JSON) of the axes to sweep");
+    galleryCommand->add_option("--out", galleryOut, "The folder to write")
+        ->type_name("DIR")
+        ->required();
+    galleryCommand
+        ->add_option("--scenarios", scenarios,
+                     "A folder of scenario containers roots, one folder each")
+        ->type_name("DIR");
+    galleryCommand->add_option("--suite", suiteFile, "A suite file (JSON) of the axes to sweep")
+        ->type_name("FILE");
   }
 
   SnapshotGateCommand snapshotGate;
@@ -376,6 +405,11 @@ int runCommandLine(const std::vector<std::string>& arguments,
   CLI::App* doctorCommand =
       named.empty() || named == "doctor" ? defineDoctor(app, doctor) : nullptr;
 
+  // After the commands, which would otherwise each inherit it.
+  app.footer(
+      "Example:\n"
+      "  toval-widgets --locale ar --scheme dark render --family medium --out medium.png\n"
+      "Each command's own options: toval-widgets COMMAND --help");
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
     app.parse(reversed);
