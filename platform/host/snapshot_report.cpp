@@ -1,5 +1,6 @@
 #include "platform/host/snapshot_report.hpp"
 
+#include <regex>
 #include <sstream>
 
 #include "platform/host/atomic_file.hpp"
@@ -24,6 +25,13 @@ std::string outcomeLabel(const SnapshotResult& result) {
   return "";
 }
 
+// Each quoted text of a line in a <bdi> of its own, so that an Arabic text keeps its place in the
+// line ("Text "..." → "..."") instead of reordering the words around it.
+std::string isolatedQuotes(const std::string& escapedLine) {
+  static const std::regex quoted("&quot;(.*?)&quot;");
+  return std::regex_replace(escapedLine, quoted, "&quot;<bdi>$1</bdi>&quot;");
+}
+
 void figure(std::ostringstream& html, const std::string& image, const char* caption,
             int widthPixels) {
   if (image.empty()) return;
@@ -40,9 +48,9 @@ void article(std::ostringstream& html, const SnapshotResult& result) {
        << markupEscaped(result.name) << "</h2>\n<p class=\"outcome\">" << markupEscaped(result.kind)
        << ": " << outcomeLabel(result) << "</p>\n";
   if (!result.differences.empty()) {
-    html << "<ul class=\"differences\">\n";
+    html << "<ul class=\"differences\" dir=\"ltr\">\n";
     for (const std::string& line : result.differences) {
-      html << "<li>" << markupEscaped(line) << "</li>\n";
+      html << "<li>" << isolatedQuotes(markupEscaped(line)) << "</li>\n";
     }
     html << "</ul>\n";
   }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/headless_chromium.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -357,6 +359,51 @@ TEST_F(SnapshotGateTest, VersionNamesTheRendererTheGateRecords) {
   const nlohmann::json recorded = nlohmann::json::parse(readFile(references_ / "renderer.json"));
   EXPECT_NE(version.out.find("Pango " + recorded["libraries"]["Pango"].get<std::string>() + "\n"),
             std::string::npos);
+}
+
+// The report opened from the file system in a real browser: the failure comes first with its three
+// images loaded at their size in points, the passes are folded away.
+TEST_F(SnapshotGateTest, TheReportShowsTheFailureFirstInABrowser) {
+  recordAll();
+  const std::string medium = std::string(kMedium);
+  writeFile(references_ / (medium + ".png"),
+            readFile(references_ / (std::string(kOther) + ".png")));
+  ASSERT_EQ(gate("verify", {"--record", "never"}).status, 1);
+
+  toval::testing_support::HeadlessChromium browser({.width = 1200, .height = 900});
+  browser.load(toval::testing_support::fileUrl(report_ / "index.html"));
+  // The images load lazily, as they come into view: the failure's are in view at the top.
+  const nlohmann::json page = browser.evaluate(R"((async () => {
+    const articles = [...document.querySelectorAll('article')];
+    const passes = document.getElementById('passes');
+    const first = articles[0];
+    const shown = [...first.querySelectorAll('img')];
+    await Promise.all(shown.map(img => img.decode().catch(() => null)));
+    const images = shown.map(img => ({
+      alt: img.alt, loaded: img.complete && img.naturalWidth > 0,
+      natural: img.naturalWidth, shown: img.getBoundingClientRect().width}));
+    return {
+      first: first.querySelector('h2').textContent,
+      failures: document.querySelectorAll('article.failure').length,
+      firstBeforePasses:
+          (first.compareDocumentPosition(passes) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0,
+      passesOpen: passes.open,
+      passesVisible: passes.querySelector('li').checkVisibility(),
+      passed: passes.querySelectorAll('li').length,
+      images};
+  })())");
+  EXPECT_EQ(page["first"], medium);
+  EXPECT_EQ(page["failures"], 1);
+  EXPECT_EQ(page["firstBeforePasses"], true);
+  EXPECT_EQ(page["passesOpen"], false);
+  EXPECT_EQ(page["passesVisible"], false);
+  EXPECT_EQ(page["passed"], 10);
+  ASSERT_EQ(page["images"].size(), 3u);
+  for (const auto& image : page["images"]) {
+    EXPECT_TRUE(image["loaded"].get<bool>()) << image["alt"];
+    EXPECT_EQ(image["natural"], 1014) << image["alt"];
+    EXPECT_NEAR(image["shown"].get<double>(), 338, 0.5) << image["alt"];
+  }
 }
 
 }  // namespace
