@@ -5,7 +5,8 @@
 #     strace check that they open no font file and no fontconfig configuration;
 #   - a single render (small, medium) beside a program that only sets up the same fonts and writes
 #     one blank PNG of the same size with the same encoder;
-#   - the gallery of the examples, per image written, and its peak memory.
+#   - the gallery of the examples, per image written, and its peak memory, and verifying the same
+#     suite against references recorded from it.
 #
 # Usage: bench/process/measure.sh [BUILD_DIR] [ROUNDS] [BATCH]
 #   BUILD_DIR  a configured and built tree holding bin/toval-widgets (default: ./build)
@@ -136,4 +137,17 @@ awk -v n="$images" -F': ' '
   /Elapsed \(wall clock\)/ { k = split($2, t, ":"); wall = 0; for (i = 1; i <= k; i++) wall = wall * 60 + t[i] }
   /User time/ { user = $2 } /System time/ { sys = $2 } /Maximum resident/ { peak = $2 }
   END { printf "Gallery of the examples: %d images, %.2f ms wall and %.2f ms CPU per image, peak %.1f MiB\n",
+               n, 1000 * wall / n, 1000 * (user + sys) / n, peak / 1024 }' "$report"
+
+# Verifying the same suite against references recorded from it just now (every snapshot matches,
+# so nothing is encoded), beside the gallery above.
+references="$work/references"
+"$exe" "${world[@]}" record --references "$references" --scenarios "$root/examples/scenarios" \
+  --report "$work/verify-report" >/dev/null 2>&1
+/usr/bin/time -v -o "$report" "$exe" "${world[@]}" verify --references "$references" \
+  --scenarios "$root/examples/scenarios" --report "$work/verify-report" >/dev/null 2>&1
+awk -v n="$images" -F': ' '
+  /Elapsed \(wall clock\)/ { k = split($2, t, ":"); wall = 0; for (i = 1; i <= k; i++) wall = wall * 60 + t[i] }
+  /User time/ { user = $2 } /System time/ { sys = $2 } /Maximum resident/ { peak = $2 }
+  END { printf "Verify of the same suite: %d snapshots, %.2f ms wall and %.2f ms CPU per snapshot, peak %.1f MiB\n",
                n, 1000 * wall / n, 1000 * (user + sys) / n, peak / 1024 }' "$report"

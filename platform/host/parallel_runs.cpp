@@ -10,10 +10,10 @@ namespace host {
 namespace {
 
 // Each thread holds a text engine (its font map and shaped texts) and the pixels of the images it
-// has in hand: about 4 MiB drawing the gallery and 5.5 MiB verifying (the reference's pixels
-// beside the drawing's). Verifying the examples' suite peaked at 50 MiB with four threads and
-// 62 MiB with six (whole process, of a 64 MiB aim), and took 0.18 s against 0.16 s; so four.
-constexpr unsigned kMostDrawingThreads = 4;
+// has in hand: about 3.5 MiB drawing the gallery and 5 MiB verifying (the reference's pixels beside
+// the drawing's). With three, the examples' gallery peaked at 35-36 MiB (whole process, of its
+// 40 MiB aim; 38-41 MiB with four) and verifying them at 39-43 MiB (of 64).
+constexpr unsigned kMostDrawingThreads = 3;
 
 }  // namespace
 
