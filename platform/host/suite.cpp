@@ -148,8 +148,8 @@ void addHomeSnapshots(Suite& suite, const widgetkit::StaticWidgetDescription& ho
                           "-" + std::string(schemeName(scheme)) + "-" + version.string() +
                           point.nameSuffix;
           snapshot.section = section;
-          snapshot.caption =
-              familyName + ", " + std::string(schemeName(scheme)) + ", system " + version.string();
+          snapshot.group = familyName;
+          snapshot.caption = std::string(schemeName(scheme)) + ", system " + version.string();
           snapshot.draw = [&home, family](const HostWorld& world) {
             const foundation::Size size =
                 world.device->widgetSize(family).value_or(foundation::Size{});

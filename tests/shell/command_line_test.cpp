@@ -611,6 +611,10 @@ TEST_F(CommandLineTest, GalleryPageShowsEveryImageInsideItsCardAtEachScale) {
           })),
           overflowing,
           sideways: document.documentElement.scrollWidth > innerWidth,
+          sections: [...document.querySelectorAll('section')].map(s => ({
+            title: s.querySelector('h2').textContent,
+            groups: [...s.querySelectorAll('h3')].map(h => h.textContent),
+          })),
         };
       })())");
     EXPECT_EQ(seen["images"].size(), written);
@@ -622,5 +626,16 @@ TEST_F(CommandLineTest, GalleryPageShowsEveryImageInsideItsCardAtEachScale) {
     }
     EXPECT_EQ(seen["overflowing"], json::array());
     EXPECT_FALSE(seen["sideways"].get<bool>());
+    // By scenario, then by family; the lock screen alone; the island's forms together.
+    ASSERT_EQ(seen["sections"].size(), 8u + 2u);
+    for (std::size_t i = 0; i < 8; ++i) {
+      EXPECT_EQ(seen["sections"][i]["groups"], json({"systemSmall", "systemMedium"}))
+          << seen["sections"][i]["title"];
+    }
+    EXPECT_EQ(seen["sections"][8],
+              json({{"title", "Live Activity: lock screen"}, {"groups", json::array()}}));
+    EXPECT_EQ(seen["sections"][9],
+              json({{"title", "Live Activity: Dynamic Island"},
+                    {"groups", {"expanded", "compact-leading", "compact-trailing", "minimal"}}}));
   }
 }
