@@ -17,6 +17,7 @@
 #include "platform/host/gallery.hpp"
 #include "platform/host/json_output.hpp"
 #include "platform/host/presentation_json.hpp"
+#include "platform/host/preview_command.hpp"
 #include "platform/host/renderer_fingerprint.hpp"
 #include "platform/host/simulate_command.hpp"
 #include "platform/host/snapshot_gate_command.hpp"
@@ -284,9 +285,10 @@ int runCommandLine(const std::vector<std::string>& arguments,
 
   // Defining every command costs a data request more than answering it, so only the one the
   // arguments name is defined, unless none is clearly named.
-  const std::string named = chosenCommand(
-      arguments, {"widgets", "placeholder", "snapshot", "timeline", "render", "activity", "inspect",
-                  "gallery", "defaults", "sweep", "doctor", "simulate", "verify", "record"});
+  const std::string named =
+      chosenCommand(arguments, {"widgets", "placeholder", "snapshot", "timeline", "render",
+                                "activity", "inspect", "gallery", "defaults", "sweep", "doctor",
+                                "simulate", "verify", "record", "preview"});
   const auto define = [&](const char* name, const char* description) {
     return named.empty() || named == name ? app.add_subcommand(name, description) : nullptr;
   };
@@ -405,11 +407,17 @@ int runCommandLine(const std::vector<std::string>& arguments,
   CLI::App* doctorCommand =
       named.empty() || named == "doctor" ? defineDoctor(app, doctor) : nullptr;
 
+  PreviewOptions previewOptions;
+  CLI::App* previewCommand = define(
+      "preview", "A live page on the loopback that draws every presentation as its inputs change");
+  if (previewCommand) addPreviewOptions(*previewCommand, previewOptions);
+
   // After the commands, which would otherwise each inherit it.
   app.footer(
       "Example:\n"
       "  toval-widgets --locale ar --scheme dark render --family medium --out medium.png\n"
       "Each command's own options: toval-widgets COMMAND --help");
+
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
     app.parse(reversed);
@@ -481,6 +489,8 @@ int runCommandLine(const std::vector<std::string>& arguments,
       return snapshotGate.run(widgets, world);
     } else if (ran(defaultsCommand)) {
       return runDefaults(defaultsCommand->remaining(), std::cout, std::cerr);
+    } else if (ran(previewCommand)) {
+      return runPreview(previewOptions, world, widgets);
     } else if (ran(doctorCommand)) {
       return runDoctor(
           doctor, widgets,

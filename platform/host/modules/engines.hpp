@@ -2,10 +2,11 @@
 
 // Which engines a program gets. The platform asks for its engines through
 // render::drawingEngine() (Pango text and Cairo drawing) and foundation::internationalization()
-// (ICU), and every program links exactly one of the two libraries that define them:
+// (ICU), and the preview for host::httpServerEngine() (cpp-httplib); every program links exactly
+// one of the two libraries that define them:
 //
-//   toval::linked_engines  ICU, Pango and Cairo linked into the program: tests, benchmarks,
-//                          fuzzers.
+//   toval::linked_engines  ICU, Pango, Cairo and cpp-httplib linked into the program: tests,
+//                          benchmarks, fuzzers.
 //   toval::loaded_engines  each engine from its module, lib/toval-widgets/<module>.so beside the
 //                          program's bin folder, loaded the first time a run asks for it: the
 //                          executable, whose data requests then map none of those libraries.
@@ -15,6 +16,7 @@
 // what it throws reaches the caller as from any other call.
 
 #include "platform/foundation/internationalization_engine.hpp"
+#include "platform/host/http_server.hpp"
 #include "platform/render/drawing_engine.hpp"
 
 namespace host {
@@ -32,10 +34,13 @@ inline constexpr int moduleInterfaceVersion = 5;
 using DrawingModuleEntry = render::DrawingEngine* (*)(int interfaceVersion);
 using InternationalizationModuleEntry =
     foundation::InternationalizationEngine* (*)(int interfaceVersion);
+using HttpServerModuleEntry = HttpServerEngine* (*)(int interfaceVersion);
 
 inline constexpr const char* drawingModule = "drawing";
 inline constexpr const char* drawingEntry = "toval_drawing_engine";
 inline constexpr const char* internationalizationModule = "internationalization";
 inline constexpr const char* internationalizationEntry = "toval_internationalization_engine";
+inline constexpr const char* httpServerModule = "http-server";
+inline constexpr const char* httpServerEntry = "toval_http_server_engine";
 
 }  // namespace host

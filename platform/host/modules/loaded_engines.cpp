@@ -11,6 +11,12 @@ EngineSource engineSource() {
   return EngineSource::loaded;
 }
 
+HttpServerEngine& httpServerEngine() {
+  static HttpServerEngine& engine =
+      *loadModuleEngine<HttpServerModuleEntry>(httpServerModule, httpServerEntry);
+  return engine;
+}
+
 }  // namespace host
 
 namespace foundation {
