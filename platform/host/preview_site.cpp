@@ -20,6 +20,7 @@
 #include "platform/host/errors.hpp"
 #include "platform/host/presentation_json.hpp"
 #include "platform/host/preview_page.hpp"
+#include "platform/host/state_record_input.hpp"
 #include "platform/host/surface.hpp"
 #include "platform/host/sweep.hpp"
 
@@ -32,8 +33,6 @@ using nlohmann::ordered_json;
 
 // The Live Activity's timer runs 20 hours; the clock goes an hour past so that its stop shows.
 constexpr double kClockRange = 21 * 3600.0;
-// As the `activity` command reads a state record.
-constexpr std::size_t kMaxStateRecord = 1 << 20;
 // What the store panel lists of one suite; a hostile store may hold millions of keys.
 constexpr std::size_t kMaxListedKeys = 200;
 constexpr std::size_t kMaxListedSuites = 50;
@@ -179,14 +178,11 @@ std::variant<std::string, PreviewSite::Refusal> readStateFile(const std::filesys
   }
   std::ifstream in(file, std::ios::binary);
   if (!in) return Refusal{422, "cannot open the state file " + file.string()};
-  std::string bytes(kMaxStateRecord + 1, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  if (bytes.size() > kMaxStateRecord) {
-    return Refusal{
-        422, "the state file " + file.string() + " is larger than a state record can be (1 MiB)"};
+  try {
+    return readStateRecord(in, file.string());
+  } catch (const RequestError& tooLarge) {
+    return Refusal{422, tooLarge.what()};
   }
-  return bytes;
 }
 
 const widgetkit::StaticWidgetDescription* findHome(
