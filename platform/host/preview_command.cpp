@@ -25,13 +25,18 @@ constexpr int kAnsweringThreads = 3;
 
 void addPreviewOptions(CLI::App& command, PreviewOptions& options) {
   command.add_option("--port", options.port, "The port on 127.0.0.1; 0 picks a free one")
+      ->type_name("PORT")
       ->check(CLI::Range(0, 65535))
       ->capture_default_str();
-  command.add_option("--scenarios", options.scenarios,
-                     "A folder of scenario containers roots, one folder each, to choose from");
-  command.add_option("--state", options.stateFile,
-                     "A Live Activity state record (JSON) to draw and follow, instead of the "
-                     "page's check-in");
+  command
+      .add_option("--scenarios", options.scenarios,
+                  "A folder of scenario containers roots, one folder each, to choose from")
+      ->type_name("DIR");
+  command
+      .add_option("--state", options.stateFile,
+                  "A Live Activity state record (JSON) to draw and follow, instead of the "
+                  "page's check-in")
+      ->type_name("FILE");
 }
 
 int runPreview(const PreviewOptions& options, const HostWorld& world,
