@@ -10,6 +10,7 @@
 
 #include "platform/foundation/keyed_record.hpp"
 #include "platform/foundation/user_defaults.hpp"
+#include "platform/host/accessibility_overlay.hpp"
 #include "platform/host/atomic_file.hpp"
 #include "platform/host/defaults_tool.hpp"
 #include "platform/host/doctor.hpp"
@@ -196,6 +197,11 @@ ActivityPresentation presentationNamed(const std::string& name) {
   return *presentation;
 }
 
+// The surface, or its accessibility overlay when --overlay asks for one.
+Surface withOverlay(Surface surface, const std::string& overlay, const HostWorld& world) {
+  return overlay == "accessibility" ? accessibilityOverlay(surface, world) : surface;
+}
+
 void writeImage(const Surface& surface, const std::string& out) {
   const ImageFormat format = imageFormatOf(out);
   writeFileAtomically(out, encode(surface, format));
@@ -305,6 +311,13 @@ int runCommandLine(const std::vector<std::string>& arguments,
   std::string family;
   std::string entryKind = "timeline";
   std::string out;
+  std::string overlay;
+  constexpr const char* overlayHelp =
+      "accessibility: outline and number the accessibility elements, with a legend";
+  const auto overlayCheck = [](const std::string& value) {
+    return value == "accessibility" ? std::string()
+                                    : "unknown overlay \"" + value + "\" (expected accessibility)";
+  };
   CLI::App* renderCommand = define("render", "Draw the home widget to a PNG or SVG file");
   if (renderCommand) {
     renderCommand->add_option("--family", family, "small or medium")
@@ -316,6 +329,9 @@ int runCommandLine(const std::vector<std::string>& arguments,
     renderCommand->add_option("--out", out, "The image to write; .png or .svg")
         ->type_name("FILE")
         ->required();
+    renderCommand->add_option("--overlay", overlay, overlayHelp)
+        ->type_name("OVERLAY")
+        ->check(overlayCheck);
   }
 
   std::string stateFile;
@@ -336,6 +352,9 @@ int runCommandLine(const std::vector<std::string>& arguments,
     activityCommand->add_option("--out", out, "The image to write; .png or .svg")
         ->type_name("FILE")
         ->required();
+    activityCommand->add_option("--overlay", overlay, overlayHelp)
+        ->type_name("OVERLAY")
+        ->check(overlayCheck);
   }
 
   CLI::App* inspectCommand =
@@ -450,14 +469,14 @@ int runCommandLine(const std::vector<std::string>& arguments,
       const ui::WidgetFamily widgetFamily = familyNamed(family);
       const auto entry = entryFor(homeWidget(widgets), entryKind, widgetFamily, world);
       imageFormatOf(out);
-      writeImage(drawWidget(entry, widgetFamily, world), out);
+      writeImage(withOverlay(drawWidget(entry, widgetFamily, world), overlay, world), out);
     } else if (ran(activityCommand)) {
       const ActivityPresentation chosen = presentationNamed(presentation);
       imageFormatOf(out);
       const auto& activity = activityWidget(widgets);
       const auto presentations =
           presentationsFor(activity, stateRecord(activity, stateFile, checkIn));
-      writeImage(drawActivity(presentations, chosen, world), out);
+      writeImage(withOverlay(drawActivity(presentations, chosen, world), overlay, world), out);
     } else if (ran(inspectWidget)) {
       const ui::WidgetFamily widgetFamily = familyNamed(family);
       const auto entry = entryFor(homeWidget(widgets), entryKind, widgetFamily, world);

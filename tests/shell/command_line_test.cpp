@@ -571,6 +571,20 @@ TEST_F(CommandLineTest, InspectFindingsNameWhatRunsOutAndWhatIsCut) {
   }
 }
 
+TEST_F(CommandLineTest, RenderWithTheAccessibilityOverlayDrawsTheLegendBesideTheImage) {
+  const fs::path out = scratch_ / "overlay.png";
+  const Outcome drawn = run(plus(world("at-work"), {"render", "--family", "small", "--overlay",
+                                                    "accessibility", "--out", out.string()}));
+  ASSERT_EQ(drawn.status, 0) << drawn.err;
+  const auto [width, height] = pngSize(readFile(out));
+  EXPECT_GT(width, 2u * 158 * 3);
+  EXPECT_GE(height, 158u * 3);
+  const Outcome unknown = run(plus(world("at-work"), {"render", "--family", "small", "--overlay",
+                                                      "grid", "--out", out.string()}));
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("grid"), std::string::npos) << unknown.err;
+}
+
 }  // namespace
 
 // The contact sheet as a browser shows it: every image loads and sits inside its card, at the size
