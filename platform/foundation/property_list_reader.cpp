@@ -44,12 +44,17 @@ PropertyListValue::Dictionary PropertyListReader::readableEntries() const {
   return entries;
 }
 
-void PropertyListReader::forEachEntry(
+std::size_t PropertyListReader::forEachEntry(
     const std::function<void(const std::string&, std::optional<PropertyListValue>)>& visit) const {
   std::vector<std::pair<std::string, std::size_t>> keys;
   keys.reserve(impl_->entryCount());
+  std::size_t unreadKeys = 0;
   for (std::size_t i = 0; i < impl_->entryCount(); ++i) {
-    if (auto key = impl_->keyAt(i)) keys.emplace_back(std::move(*key), i);
+    if (auto key = impl_->keyAt(i)) {
+      keys.emplace_back(std::move(*key), i);
+    } else {
+      ++unreadKeys;
+    }
   }
   // Stable: of equal keys the first entry comes first, and it is the one shown.
   std::stable_sort(keys.begin(), keys.end(),
@@ -59,6 +64,7 @@ void PropertyListReader::forEachEntry(
     Impl::Budget budget = impl_->budget();
     visit(keys[i].first, impl_->valueAt(keys[i].second, budget));
   }
+  return unreadKeys;
 }
 
 bool PropertyListReader::everyEntryReads() const {

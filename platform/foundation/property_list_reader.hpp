@@ -40,8 +40,9 @@ class PropertyListReader {
   // Each entry with a key that reads, in the order of the keys' bytes, the first of duplicates
   // only; its value or nullopt when that does not read. Each entry is decoded alone, with a
   // lookup's budget, and handed over before the next: a listing costs memory for one value at a
-  // time, and one entry past the budget hides no other.
-  void forEachEntry(
+  // time, and one entry past the budget hides no other. Returns how many entries were left out
+  // because their key does not read.
+  std::size_t forEachEntry(
       const std::function<void(const std::string&, std::optional<PropertyListValue>)>& visit) const;
 
   // False when any key or value is malformed: such a list is not ours to rewrite.

@@ -384,9 +384,9 @@ PropertyListValue::Dictionary UserDefaults::dictionaryRepresentation() const {
   return store_->readableEntries();
 }
 
-void UserDefaults::forEachEntry(
+std::size_t UserDefaults::forEachEntry(
     const std::function<void(const std::string&, std::optional<PropertyListValue>)>& visit) const {
-  if (store_) store_->forEachEntry(visit);
+  return store_ ? store_->forEachEntry(visit) : 0;
 }
 
 template <class Change>

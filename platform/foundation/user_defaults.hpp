@@ -75,8 +75,8 @@ class UserDefaults {
   // Every key whose value reads, sorted by key.
   PropertyListValue::Dictionary dictionaryRepresentation() const;
   // Every key, sorted, with its value or nullopt when that does not read, one at a time (see
-  // PropertyListReader::forEachEntry).
-  void forEachEntry(
+  // PropertyListReader::forEachEntry); returns how many entries were left out for their keys.
+  std::size_t forEachEntry(
       const std::function<void(const std::string&, std::optional<PropertyListValue>)>& visit) const;
 
   // Writes re-read the store first, so keys written by others since open are kept, then replace

@@ -455,6 +455,18 @@ TEST_F(HostileStoreTest, TheListingMarksAnEntryItCannotShowAndShowsTheOthers) {
                                             {"zz_data", {{"data", "AQID"}}}}));
   EXPECT_NE(listing.err.find("a_far_date has no JSON form"), std::string::npos) << listing.err;
 
+  // A key that is no text (high bytes in an ASCII string) cannot be shown; it is counted.
+  entries.emplace("KEY_TO_BREAK", Value::integer(1));
+  std::string file = foundation::writeBinaryPropertyList(entries);
+  file.replace(file.find("KEY_TO_BREAK"), 12, "\xFF\xFE" + std::string(10, 'k'));
+  writeFile(storePath(), file);
+  const Outcome broken = run({"defaults", "read", kSuite});
+  EXPECT_EQ(broken.status, 1);
+  ASSERT_TRUE(json::accept(broken.out)) << broken.out;
+  EXPECT_EQ(json::parse(broken.out).size(), 5u);
+  EXPECT_NE(broken.err.find("1 entry has a key that does not read"), std::string::npos)
+      << broken.err;
+
   const Outcome one = run({"defaults", "read", kSuite, "a_far_date"});
   EXPECT_EQ(one.status, 1);
   EXPECT_EQ(one.out, "");
