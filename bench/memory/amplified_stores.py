@@ -62,13 +62,16 @@ def shared_array(copies, elements):
     return binary_list(objects, 0, 4)
 
 
-def xml_booleans(megabytes):
-    """widget_leave: an XML array of <true/> filling `megabytes` MiB."""
-    head = ('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>'
+XML_HEAD = ('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>'
             "<key>widget_leave</key><array>")
-    tail = "</array></dict></plist>\n"
-    count = ((megabytes << 20) - len(head) - len(tail)) // 7
-    return (head + "<true/>" * count + tail).encode()
+XML_TAIL = "</array></dict></plist>\n"
+
+
+def xml_booleans(megabytes=None, count=None):
+    """widget_leave: an XML array of <true/> filling `megabytes` MiB, or of `count` of them."""
+    if count is None:
+        count = ((megabytes << 20) - len(XML_HEAD) - len(XML_TAIL)) // 7
+    return (XML_HEAD + "<true/>" * count + XML_TAIL).encode()
 
 
 STORES = [
@@ -76,6 +79,7 @@ STORES = [
     ("binary, 8 MiB, 60 references to one array of 2 M booleans",
      lambda: shared_array(60, 2 << 20)),
     ("XML, 63 MiB of <true/> in one array", lambda: xml_booleans(63)),
+    ("XML, a million tags (2^20 - 16 <true/>)", lambda: xml_booleans(count=(1 << 20) - 16)),
 ]
 
 

@@ -282,7 +282,16 @@ class XmlDocument final : public PropertyListReader::Impl {
  private:
   explicit XmlDocument(std::string bytes) : buffer_(std::move(bytes)) {}
 
+  // pugixml builds its whole tree before any key is looked up, a node of 64 bytes for each tag
+  // and text: 63 MiB of <true/> took 1.2 GB. Past a million tags a store is refused as too large,
+  // as the binary one is past its size: the tree then stays under 80 MiB (measured at 2^20
+  // <true/>), and a hand-made store of 250,000 keys still reads.
+  static constexpr std::size_t kMostTags = std::size_t{1} << 20;
+
   bool readFrame() {
+    if (static_cast<std::size_t>(std::count(buffer_.begin(), buffer_.end(), '<')) > kMostTags) {
+      return false;
+    }
     if (!holdsOnlyXmlCharacters(buffer_)) return false;
     // White space is kept where it is an element's only content: <string> </string> is a space.
     const auto parsed = document_.load_buffer_inplace(

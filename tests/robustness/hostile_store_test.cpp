@@ -366,6 +366,16 @@ std::string references(std::uint64_t to, std::size_t times, int refSize) {
   return bytes;
 }
 
+// widget_att_state "in", and widget_leave an array of `count` <true/>.
+std::string xmlOfBooleans(std::size_t count) {
+  std::string file =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+      "<key>widget_att_state</key><string>in</string><key>widget_leave</key><array>";
+  file.reserve(file.size() + 7 * count + 64);
+  for (std::size_t i = 0; i < count; ++i) file += "<true/>";
+  return file + "</array></dict></plist>\n";
+}
+
 // Stores whose widget_leave repeats one large object: the widget's read must cost memory for what
 // it looks at, not for the references. Each runs under an address-space limit (a fourth of what
 // the smallest took before: 4.1 GB, 459 MB and 360 MB); AddressSanitizer reserves terabytes of
@@ -381,6 +391,7 @@ TEST_F(HostileStoreTest, StoresThatRepeatOneLargeObjectAreReadInTheMemoryOfTheFi
     const char* label;
     std::function<void(const fs::path&)> write;
     bool listed;  // `defaults read` shows the other entries within the limit
+    json attState = "in";
   };
   const std::vector<Case> cases = {
       {"64 references to one 63 MiB string, the string a hole in a sparse file",
@@ -405,16 +416,11 @@ TEST_F(HostileStoreTest, StoresThatRepeatOneLargeObjectAreReadInTheMemoryOfTheFi
                          4);
        },
        true},
-      {"XML, 16 MiB of <true/> in one array",
-       [&](const fs::path& path) {
-         std::string file =
-             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-             "<key>widget_att_state</key><string>in</string><key>widget_leave</key><array>";
-         file.reserve(17u << 20);
-         while (file.size() < (16u << 20)) file += "<true/>";
-         writeFile(path, file + "</array></dict></plist>\n");
-       },
-       false},
+      {"XML, 24 MiB of <true/> in one array: past a million tags, refused as too large",
+       [&](const fs::path& path) { writeFile(path, xmlOfBooleans((24u << 20) / 7)); }, false,
+       "none"},
+      {"XML, a million tags in all: read",
+       [&](const fs::path& path) { writeFile(path, xmlOfBooleans((1u << 20) - 16)); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -424,7 +430,7 @@ TEST_F(HostileStoreTest, StoresThatRepeatOneLargeObjectAreReadInTheMemoryOfTheFi
     ASSERT_EQ(timeline.status, 0) << timeline.err;
     const json entry = json::parse(timeline.out)["entries"][0];
     EXPECT_EQ(entry["leaveRemaining"], nullptr);
-    EXPECT_EQ(entry["attState"], "in");
+    EXPECT_EQ(entry["attState"], c.attState);
 
     if (c.listed) {
       const Outcome listing = runAfter(limit, {"defaults", "read", kSuite});
