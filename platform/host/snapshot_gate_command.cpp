@@ -60,6 +60,11 @@ int SnapshotGateCommand::run(const std::vector<widgetkit::WidgetDescription>& wi
   const Suite snapshots = makeSuite(
       widgets, world,
       scenarios.empty() ? std::nullopt : std::optional<std::filesystem::path>(scenarios), axes);
+  // The Live Activity shows its check-in's time of day, so an unfixed clock moves its pixels.
+  if (!world.fixedNow) {
+    std::cerr << "toval-widgets: warning: no --now: snapshots are drawn at the system clock's "
+                 "instant, and those that show a time differ from references drawn at another\n";
+  }
   return runGate(snapshots, options, std::cerr).status;
 }
 
