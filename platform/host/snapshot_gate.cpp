@@ -13,15 +13,29 @@
 #include "platform/host/atomic_file.hpp"
 #include "platform/host/errors.hpp"
 #include "platform/host/image_comparison.hpp"
+#include "platform/host/markup_text.hpp"
 #include "platform/host/parallel_runs.hpp"
 #include "platform/host/presentation_json.hpp"
 #include "platform/host/renderer_fingerprint.hpp"
 #include "platform/host/snapshot_report.hpp"
+#include "platform/host/surface_findings.hpp"
 #include "platform/host/tree_difference.hpp"
 #include "platform/render/drawing_engine.hpp"
 
 namespace host {
 namespace {
+
+// A snapshot's findings as its report section lists them, one a line.
+std::optional<ReportSection> findingsSection(const Surface& surface) {
+  const std::vector<SurfaceFinding> findings = surfaceFindings(surface);
+  if (findings.empty()) return std::nullopt;
+  std::string html = "<ul class=\"findings\">";
+  for (const SurfaceFinding& finding : findings) {
+    html += "<li><strong>" + markupEscaped(finding.code) + "</strong> " +
+            markupEscaped(finding.message) + "</li>";
+  }
+  return ReportSection{"Findings", html + "</ul>"};
+}
 
 namespace fs = std::filesystem;
 
@@ -178,6 +192,7 @@ class Gate {
     const Surface surface = drawSnapshot(snapshot);
     const render::Image actual = engine.rasterize(surface.drawing, surface.size, deviceScale);
     const std::string tree = inspectionJson(surface);
+    if (auto findings = findingsSection(surface)) result.sections.push_back(std::move(*findings));
 
     const fs::path png = options_.references / (snapshot.name + ".png");
     const fs::path json = options_.references / (snapshot.name + ".json");

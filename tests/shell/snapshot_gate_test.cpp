@@ -224,6 +224,10 @@ TEST_F(SnapshotGateTest, AFailureSaysWhatChangedInWordsInTheReportAndInJUnit) {
   const auto passesAt = page.find("<details id=\"passes\">");
   ASSERT_NE(failureAt, std::string::npos);
   EXPECT_LT(failureAt, passesAt);
+  // The failure lists its drawn surface's findings too: the brand initial's white on the mint.
+  const auto findingsAt = page.find("<h3>Findings</h3>", failureAt);
+  EXPECT_LT(findingsAt, page.find("</article>", failureAt));
+  EXPECT_NE(page.find("<strong>contrast</strong> the text “ت”", findingsAt), std::string::npos);
   for (const char* role : {"reference", "actual", "diff"}) {
     const std::string image = "images/" + medium + "." + role + ".png";
     EXPECT_NE(page.find("src=\"" + image + "\""), std::string::npos) << role;
