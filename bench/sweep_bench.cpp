@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/foundation/clock.hpp"
+#include "platform/foundation/world_scope.hpp"
 #include "platform/host/atomic_file.hpp"
 #include "platform/host/host_world.hpp"
 #include "platform/host/surface.hpp"
@@ -101,14 +102,13 @@ void BM_SameImagesWithActivity(benchmark::State& state) {
     for (const Frame& frame : frames) {
       host::HostWorld instant = world();
       instant.fixedNow = frame.at;
-      instant.install();
+      const foundation::WorldScope scope(instant.threadWorld());
       const host::Surface surface =
           host::drawActivity(presentations(), frame.presentation, instant);
       host::writeFileAtomically(out / (std::to_string(index++) + ".png"),
                                 host::encode(surface, host::ImageFormat::png));
     }
   }
-  world().install();
   state.counters["images"] = static_cast<double>(frames.size());
   fs::remove_all(out);
 }

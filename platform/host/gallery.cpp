@@ -1,6 +1,7 @@
 #include "platform/host/gallery.hpp"
 
 #include <iostream>
+#include <map>
 #include <mutex>
 
 #include "platform/host/address_space.hpp"
@@ -8,8 +9,10 @@
 #include "platform/host/errors.hpp"
 #include "platform/host/gallery_page.hpp"
 #include "platform/host/parallel_runs.hpp"
+#include "platform/host/strip.hpp"
 #include "platform/host/surface.hpp"
 #include "platform/host/surface_findings.hpp"
+#include "platform/host/sweep.hpp"
 
 namespace host {
 namespace {
@@ -38,18 +41,51 @@ std::filesystem::path writeGallery(const Suite& suite, const std::filesystem::pa
   const std::size_t count = suite.snapshots.size();
   std::vector<foundation::Size> sizes(count);
   std::vector<std::vector<std::pair<std::string, std::string>>> findings(count);
+  std::vector<Surface> stripFrames(count);  // kept only for the frames of a strip
   runInParallel(count, drawingThreads(), [&](std::size_t i) {
     const Snapshot& snapshot = suite.snapshots[i];
     const std::string file = snapshot.name + ".png";
-    const Surface surface = drawSnapshot(snapshot);
+    Surface surface = drawSnapshot(snapshot);
     sizes[i] = surface.size;
     for (const SurfaceFinding& finding : surfaceFindings(surface)) {
       findings[i].emplace_back(finding.code, finding.message);
     }
     writeFileAtomically(out / file, encode(surface, ImageFormat::png));
+    if (!snapshot.strip.empty()) stripFrames[i] = std::move(surface);
     const std::lock_guard lock(progress);
     std::cerr << "[" << ++done << "/" << count << "] " << file << "\n";
   });
+
+  // A strip's frames side by side, misfits outlined, shown after its last frame.
+  std::map<std::size_t, GalleryPicture> strips;  // by the index of a strip's last frame
+  for (std::size_t first = 0; first < count;) {
+    const std::string& strip = suite.snapshots[first].strip;
+    std::size_t end = first + 1;
+    while (end < count && !strip.empty() && suite.snapshots[end].strip == strip) ++end;
+    if (!strip.empty()) {
+      std::vector<StripPicture> pictures;
+      std::size_t misfits = 0;
+      for (std::size_t i = first; i < end; ++i) {
+        const std::string misfit = timerMisfit(stripFrames[i]);
+        misfits += misfit.empty() ? 0 : 1;
+        pictures.push_back({&stripFrames[i],
+                            suite.snapshots[i].caption + (misfit.empty() ? "" : ", does not fit"),
+                            !misfit.empty()});
+      }
+      const Surface sheet = stripOf(pictures, 1200);
+      writeFileAtomically(out / (strip + ".png"), encode(sheet, ImageFormat::png));
+      std::cerr << strip << ".png\n";
+      strips[end - 1] = {strip + ".png",
+                         std::to_string(end - first) + " frames, " +
+                             (misfits == 0 ? std::string("every one fits")
+                                           : std::to_string(misfits) + " do not fit"),
+                         sheet.size,
+                         GalleryBackdrop::asDrawn,
+                         {}};
+    }
+    first = end;
+  }
+  stripFrames.clear();
 
   GalleryPage page;
   page.subtitle = suite.description;
@@ -64,6 +100,9 @@ std::filesystem::path writeGallery(const Suite& suite, const std::filesystem::pa
     }
     groups.back().pictures.push_back({snapshot.name + ".png", snapshot.caption, sizes[i],
                                       backdropOf(snapshot), std::move(findings[i])});
+    if (const auto strip = strips.find(i); strip != strips.end()) {
+      groups.back().pictures.push_back(std::move(strip->second));
+    }
   }
   const std::filesystem::path index = out / "index.html";
   writeFileAtomically(index, galleryPageHtml(page));

@@ -108,7 +108,6 @@ int runSimulate(const SimulateOptions& options, const widgetkit::StaticWidgetDes
   HostWorld privateWorld = world;
   privateWorld.containersRoot = containers.root();
   const Simulation simulation = simulate(widget, request, privateWorld);
-  world.install();
   writeSimulation(simulation, request, options.out, err);
   return exitSuccess;
 }

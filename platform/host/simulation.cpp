@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/foundation/user_defaults.hpp"
+#include "platform/foundation/world_scope.hpp"
 #include "platform/host/atomic_file.hpp"
 #include "platform/host/errors.hpp"
 #include "platform/host/json_output.hpp"
@@ -190,10 +191,7 @@ Simulation simulate(const widgetkit::StaticWidgetDescription& widget,
   const widgetkit::TimelineProviderContext context{
       .family = request.family, .isPreview = false, .displaySize = *size};
   HostWorld now = world;
-  // The provider reads the store and the clock of the instant it is asked at.
-  const auto timelineAt = [&](Date at) {
-    now.fixedNow = at;
-    now.install();
+  const auto askTimeline = [&] {
     ErasedTimeline timeline = widget.timeline(context);
     if (timeline.entries.empty()) throw RequestError("the provider's timeline has no entry");
     return timeline;
@@ -212,12 +210,15 @@ Simulation simulate(const widgetkit::StaticWidgetDescription& widget,
   std::optional<Date> policyReload;
   std::size_t nextEvent = 0;
   for (Date at = request.from;;) {
+    // The app writes, the provider reads and the widget is drawn in the world of this instant.
+    now.fixedNow = at;
+    const foundation::WorldScope scope(now.threadWorld());
     bool asked = false;
     for (; nextEvent < request.events.size() && request.events[nextEvent].at == at; ++nextEvent) {
       apply(request.events[nextEvent], request, now);
       asked = asked || request.events[nextEvent].action == StoreEvent::Action::reload;
     }
-    ErasedTimeline fresh = timelineAt(at);
+    ErasedTimeline fresh = askTimeline();
     std::optional<Reload::Reason> reason;
     if (!current) {
       reason = Reload::Reason::start;
@@ -245,7 +246,6 @@ Simulation simulate(const widgetkit::StaticWidgetDescription& widget,
     if (!next || request.to < *next) break;
     at = *next;
   }
-  world.install();
 
   for (std::size_t i = 0; i < segments.size(); ++i) {
     const Segment& segment = segments[i];

@@ -51,8 +51,8 @@ struct Simulation {
 // host rations reloads too, and a provider asking for the past would otherwise never let go.
 inline constexpr double minimumReloadInterval = 300;
 
-// Runs the day in `world`, whose containers root is written to: give it a private copy. The
-// world's clock is set to each instant in turn and left as it was.
+// Runs the day in `world`, whose containers root is written to: give it a private copy. Each
+// instant runs in a world scope of its own on the calling thread.
 Simulation simulate(const widgetkit::StaticWidgetDescription& widget,
                     const SimulationRequest& request, const HostWorld& world);
 

@@ -10,7 +10,9 @@
 #include <sstream>
 
 #include "platform/foundation/clock.hpp"
+#include "platform/foundation/world_scope.hpp"
 #include "platform/host/errors.hpp"
+#include "platform/host/sweep.hpp"
 
 namespace host {
 namespace {
@@ -207,6 +209,43 @@ void addActivitySnapshots(Suite& suite, const widgetkit::ActivityWidgetDescripti
   }
 }
 
+// Each presentation with a timer through a working day from a check-in at the suite's instant: a
+// snapshot at every instant its sweep frames, all of one strip.
+void addSweepSnapshots(Suite& suite, const widgetkit::ActivityWidgetDescription& activity,
+                       const AxisPoint& point) {
+  const foundation::Date checkIn = *point.world.fixedNow;
+  const std::string record = activity.stateRecordAt(checkIn);
+  const widgetkit::ActivityPresentations presentations = activity.presentations(record);
+  const std::string section =
+      "Live Activity: timer sweeps" + (point.label.empty() ? "" : " (" + point.label + ")");
+  for (const ActivityPresentation presentation : kPresentations) {
+    if (presentation != ActivityPresentation::lockScreen && !point.world.device->dynamicIsland) {
+      continue;
+    }
+    const std::vector<foundation::Date> instants =
+        sweepInstants(presentations, presentation, {}, point.world);
+    const std::string strip = "sweep-" + std::string(nameOf(presentation)) + point.nameSuffix;
+    for (const foundation::Date at : instants) {
+      const double elapsed =
+          at.timeIntervalSinceReferenceDate() - checkIn.timeIntervalSinceReferenceDate();
+      Snapshot snapshot;
+      snapshot.kind = SnapshotKind::activity;
+      snapshot.world = point.world;
+      snapshot.world.fixedNow = at;
+      snapshot.name = "sweep-" + std::string(nameOf(presentation)) + "-" + elapsedLabel(elapsed) +
+                      point.nameSuffix;
+      snapshot.section = section;
+      snapshot.group = std::string(nameOf(presentation));
+      snapshot.caption = elapsedLabel(elapsed) + " at work";
+      snapshot.strip = strip;
+      snapshot.draw = [&activity, record, presentation](const HostWorld& world) {
+        return drawActivity(activity.presentations(record), presentation, world);
+      };
+      suite.snapshots.push_back(std::move(snapshot));
+    }
+  }
+}
+
 // Suite files: each axis a list of names, checked as the global options are.
 [[noreturn]] void badSuite(const std::filesystem::path& file, const std::string& what) {
   throw UsageError("--suite: " + file.string() + ": " + what);
@@ -264,13 +303,13 @@ SuiteAxes readSuiteFile(const std::filesystem::path& file) {
     badSuite(file, std::string("not JSON (") + error.what() + ")");
   }
   if (!document.is_object()) badSuite(file, "must be a JSON object");
-  constexpr std::array kKeys{"devices", "locales",        "textSizes",
-                             "schemes", "systemVersions", "elapsedTimes"};
+  constexpr std::array kKeys{"devices",        "locales",      "textSizes", "schemes",
+                             "systemVersions", "elapsedTimes", "sweeps"};
   for (const auto& [key, value] : document.items()) {
     if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) {
       badSuite(file, "unknown key \"" + key +
-                         "\" (expected devices, locales, textSizes, schemes, systemVersions or "
-                         "elapsedTimes)");
+                         "\" (expected devices, locales, textSizes, schemes, systemVersions, "
+                         "elapsedTimes or sweeps)");
     }
   }
   const auto needString = [&](const json& item, const char* axis) {
@@ -326,6 +365,11 @@ SuiteAxes readSuiteFile(const std::filesystem::path& file) {
         }
         return item.get<double>();
       });
+  if (const auto sweeps = document.find("sweeps"); sweeps != document.end()) {
+    if (!sweeps->is_boolean())
+      badSuite(file, "sweeps: " + sweeps->dump() + " is not true or false");
+    axes.sweeps = sweeps->get<bool>();
+  }
   return axes;
 }
 
@@ -355,6 +399,9 @@ Suite makeSuite(const std::vector<widgetkit::WidgetDescription>& widgets, const 
     const auto& activity = std::get<widgetkit::ActivityWidgetDescription>(*found);
     if (activity.stateRecordAt) {
       for (const AxisPoint& point : points) addActivitySnapshots(suite, activity, point, axes);
+      if (axes && axes->sweeps) {
+        for (const AxisPoint& point : points) addSweepSnapshots(suite, activity, point);
+      }
     }
   }
 

@@ -27,6 +27,9 @@ struct Snapshot {
   std::string section;  // the heading it is shown under
   std::string group;    // its row within the section (a family, a presentation), or empty
   std::string caption;
+  // The strip the snapshot is a frame of (a timer's sweep, shown together on the gallery page), or
+  // empty.
+  std::string strip;
   HostWorld world;
   std::function<Surface(const HostWorld&)> draw;
 };
@@ -40,6 +43,10 @@ struct SuiteAxes {
   std::vector<ui::ColorScheme> schemes;
   std::vector<foundation::OperatingSystemVersion> systemVersions;
   std::vector<double> elapsedTimes;  // whole seconds since check-in, for the Live Activity
+  // Each timer through a working day, a snapshot at each change of its text, when the file says
+  // "sweeps": true. Finding the frames lays the presentations out, which loads the fonts before
+  // the gallery's address-space check, so the gallery's own suite leaves them out.
+  bool sweeps = false;
 };
 
 // Reads a suite file (JSON, its shape in the README). Throws UsageError naming the file and
@@ -54,9 +61,10 @@ struct Suite {
 
 // The home widget for the world's store and each scenario (every folder of `scenarios` is a
 // containers root of its own), in each family, scheme and system version, and the Live Activity's
-// presentations at a few elapsed times, across the axes. A world without a fixed clock is given
-// the instant of this call, so every snapshot of a run sees the same "now". Throws UsageError
-// when `scenarios` is not a folder.
+// presentations at a few elapsed times (and through each timer's sweep, when the axes ask), across
+// the axes. A world
+// without a fixed clock is given the instant of this call, so every snapshot of a run sees the same
+// "now". Throws UsageError when `scenarios` is not a folder.
 Suite makeSuite(const std::vector<widgetkit::WidgetDescription>& widgets, const HostWorld& world,
                 const std::optional<std::filesystem::path>& scenarios,
                 const std::optional<SuiteAxes>& axes = std::nullopt);

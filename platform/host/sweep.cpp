@@ -7,6 +7,7 @@
 #include <ostream>
 #include <set>
 
+#include "platform/foundation/world_scope.hpp"
 #include "platform/host/atomic_file.hpp"
 #include "platform/host/errors.hpp"
 #include "platform/host/image_writers.hpp"
@@ -141,45 +142,90 @@ foundation::Date timerStart(const widgetkit::ActivityPresentations& presentation
   return foundation::Date(*earliest);
 }
 
-std::vector<PresentationSweep> sweep(const widgetkit::ActivityPresentations& presentations,
-                                     const std::vector<ActivityPresentation>& chosen,
-                                     SweepRange range, const HostWorld& world) {
+namespace {
+
+void checkRange(SweepRange range) {
   if (!std::isfinite(range.from) || !std::isfinite(range.to) || range.to < range.from) {
     throw UsageError("--to: the range ends (" + clock(range.to) + ") before it starts (" +
                      clock(range.from) + ")");
   }
+}
+
+// A frame laid out in a world of its own on this thread, at its instant.
+Surface drawAt(const widgetkit::ActivityPresentations& presentations,
+               ActivityPresentation presentation, foundation::Date at, const HostWorld& world) {
+  HostWorld instant = world;
+  instant.fixedNow = at;
+  const foundation::WorldScope scope(instant.threadWorld());
+  return drawActivity(presentations, presentation, instant);
+}
+
+std::vector<foundation::Date> instantsOf(const Surface& first, foundation::Date from,
+                                         foundation::Date to) {
+  std::set<double> instants{from.timeIntervalSinceReferenceDate(),
+                            to.timeIntervalSinceReferenceDate()};
+  for (const TimerPlacement& timer : first.timers) {
+    for (const foundation::Date change : ui::timerTextChanges(timer.timer, from, to)) {
+      instants.insert(change.timeIntervalSinceReferenceDate());
+    }
+  }
+  std::vector<foundation::Date> dates;
+  for (const double at : instants) dates.emplace_back(at);
+  return dates;
+}
+
+}  // namespace
+
+std::vector<foundation::Date> sweepInstants(const widgetkit::ActivityPresentations& presentations,
+                                            ActivityPresentation presentation, SweepRange range,
+                                            const HostWorld& world) {
+  checkRange(range);
+  const foundation::Date start = timerStart(presentations, world);
+  const foundation::Date from = start.addingTimeInterval(range.from);
+  const Surface first = drawAt(presentations, presentation, from, world);
+  if (first.timers.empty()) return {};
+  return instantsOf(first, from, start.addingTimeInterval(range.to));
+}
+
+std::string timerMisfit(const Surface& surface) {
+  for (const TimerPlacement& timer : surface.timers) {
+    const std::string misfit = misfitOf(timer, surface.size);
+    if (!misfit.empty()) return "\"" + timer.text + "\" " + misfit;
+  }
+  return {};
+}
+
+std::vector<PresentationSweep> sweep(const widgetkit::ActivityPresentations& presentations,
+                                     const std::vector<ActivityPresentation>& chosen,
+                                     SweepRange range, const HostWorld& world) {
+  checkRange(range);
   const foundation::Date start = timerStart(presentations, world);
   const foundation::Date from = start.addingTimeInterval(range.from);
   const foundation::Date to = start.addingTimeInterval(range.to);
 
-  // Drawing sets the process's clock for each instant, so frames are laid out one at a time.
-  const auto drawAt = [&](ActivityPresentation presentation, foundation::Date at) {
-    HostWorld instant = world;
-    instant.fixedNow = at;
-    instant.install();
-    return drawActivity(presentations, presentation, instant);
-  };
-
   std::vector<PresentationSweep> sweeps;
   for (const ActivityPresentation presentation : chosen) {
     PresentationSweep swept{presentation, {}};
-    Surface first = drawAt(presentation, from);
-    std::set<double> instants{from.timeIntervalSinceReferenceDate(),
-                              to.timeIntervalSinceReferenceDate()};
-    for (const TimerPlacement& timer : first.timers) {
-      for (const foundation::Date change : ui::timerTextChanges(timer.timer, from, to)) {
-        instants.insert(change.timeIntervalSinceReferenceDate());
-      }
-    }
+    Surface first = drawAt(presentations, presentation, from, world);
+    const std::vector<foundation::Date> instants = instantsOf(first, from, to);
     swept.frames.push_back(frameOf(std::move(first), from, start));
     for (auto at = std::next(instants.begin()); at != instants.end(); ++at) {
-      const foundation::Date instant(*at);
-      swept.frames.push_back(frameOf(drawAt(presentation, instant), instant, start));
+      swept.frames.push_back(frameOf(drawAt(presentations, presentation, *at, world), *at, start));
     }
     sweeps.push_back(std::move(swept));
   }
-  world.install();
   return sweeps;
+}
+
+Surface sweepStrip(const PresentationSweep& swept, double rowWidth) {
+  std::vector<StripPicture> strip;
+  for (const SweepFrame& frame : swept.frames) {
+    std::string caption = clock(frame.elapsed);
+    if (frame.timer) caption += "  " + frame.timer->text;
+    if (!frame.fits) caption += "  does not fit";
+    strip.push_back({&frame.surface, caption, !frame.fits});
+  }
+  return stripOf(strip, rowWidth);
 }
 
 void writeSweep(const std::vector<PresentationSweep>& sweeps, const std::filesystem::path& out,
@@ -205,7 +251,6 @@ void writeSweep(const std::vector<PresentationSweep>& sweeps, const std::filesys
     const std::string name(nameOf(swept.presentation));
     animations.push_back({name, jobs.size(), std::nullopt});
     ordered_json framesJson = ordered_json::array();
-    std::vector<StripPicture> strip;
     foundation::Size canvas;
     for (std::size_t i = 0; i < swept.frames.size(); ++i) {
       const SweepFrame& frame = swept.frames[i];
@@ -231,13 +276,8 @@ void writeSweep(const std::vector<PresentationSweep>& sweeps, const std::filesys
       json["misfit"] = frame.fits ? ordered_json() : ordered_json(frame.misfit);
       json["image"] = image;
       framesJson.push_back(std::move(json));
-
-      std::string caption = clock(frame.elapsed);
-      if (frame.timer) caption += "  " + frame.timer->text;
-      if (!frame.fits) caption += "  does not fit";
-      strip.push_back({&frame.surface, caption, !frame.fits});
     }
-    sheets.push_back(stripOf(strip));
+    sheets.push_back(sweepStrip(swept));
     const std::string stripImage = name + "-strip.png";
     jobs.push_back({&sheets.back().drawing, sheets.back().size, stripScale, out / stripImage, {}});
     if (!swept.frames.empty() && swept.frames.front().surface.size != canvas) {

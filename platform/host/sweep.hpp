@@ -41,11 +41,25 @@ struct SweepRange {
 foundation::Date timerStart(const widgetkit::ActivityPresentations& presentations,
                             const HostWorld& world);
 
+// The instants a sweep of `presentation` frames: the range's first and last, and every change of
+// its timers' texts between; none when it shows no timer. Lays the presentation out once, at the
+// range's start. Throws UsageError for a range that ends before it starts.
+std::vector<foundation::Date> sweepInstants(const widgetkit::ActivityPresentations& presentations,
+                                            ActivityPresentation presentation, SweepRange range,
+                                            const HostWorld& world);
+
+// Why the first of the surface's timers that does not fit fails, for people; empty when every
+// timer fits (one line, not truncated, inside its slot and the surface).
+std::string timerMisfit(const Surface& surface);
+
 // Lays out (and records the drawing of) each presentation at its frames' instants; draws no pixel.
 // Throws UsageError for a range that ends before it starts.
 std::vector<PresentationSweep> sweep(const widgetkit::ActivityPresentations& presentations,
                                      const std::vector<ActivityPresentation>& chosen,
                                      SweepRange range, const HostWorld& world);
+
+// The frames side by side, each captioned with its elapsed time and text, misfits outlined.
+Surface sweepStrip(const PresentationSweep& swept, double rowWidth = 1600);
 
 // Writes sweep.json, a PNG per frame, an animated PNG and a strip per presentation into `out`,
 // reporting progress on `progress`.

@@ -378,4 +378,45 @@ TEST_F(TimeCommandsTest, SimulateRefusesBadInputAndChangesNothing) {
   EXPECT_EQ(filesUnder(store), before);
 }
 
+TEST_F(TimeCommandsTest, ASuiteWithSweepsHasASnapshotPerFrameAndTheGalleryShowsItsStrip) {
+  const fs::path suite = scratch_ / "suite.json";
+  std::ofstream(suite) << R"({"schemes": ["dark"], "systemVersions": ["17.0"],
+                              "elapsedTimes": [0], "sweeps": true})";
+  const std::vector<std::string> world = {"--containers", (kExamples / "containers").string(),
+                                          "--now", "2026-12-18T09:30:00Z"};
+  std::vector<std::string> gallery = world;
+  gallery.insert(gallery.end(),
+                 {"gallery", "--suite", suite.string(), "--out", (scratch_ / "gallery").string()});
+  const Outcome drawn = run(gallery);
+  ASSERT_EQ(drawn.status, 0) << drawn.err;
+  const std::string page = readFile(scratch_ / "gallery" / "index.html");
+  for (const std::string presentation : {"lock-screen", "expanded", "compact-trailing"}) {
+    SCOPED_TRACE(presentation);
+    for (const std::string elapsed : {"0h00m", "0h10m", "1h00m", "10h00m", "20h00m", "21h00m"}) {
+      const std::string frame = "sweep-" + presentation + "-" + elapsed + ".png";
+      EXPECT_GT(pngSize(readFile(scratch_ / "gallery" / frame)).first, 0u) << frame;
+      EXPECT_NE(page.find(frame), std::string::npos) << frame;
+    }
+    EXPECT_GT(pngSize(readFile(scratch_ / "gallery" / ("sweep-" + presentation + ".png"))).first,
+              0u);
+  }
+  EXPECT_FALSE(fs::exists(scratch_ / "gallery" / "sweep-minimal-0h00m.png"));
+  EXPECT_NE(page.find("sweep-expanded.png\" alt=\"6 frames, 3 do not fit\""), std::string::npos);
+
+  // The gate records and verifies the same frames.
+  std::vector<std::string> record = world;
+  record.insert(record.end(), {"record", "--suite", suite.string(), "--references",
+                               (scratch_ / "references").string()});
+  ASSERT_EQ(run(record).status, 0);
+  EXPECT_TRUE(fs::exists(scratch_ / "references" / "sweep-expanded-10h00m.png"));
+  std::vector<std::string> verify = record;
+  verify[4] = "verify";
+  EXPECT_EQ(run(verify).status, 0);
+
+  std::ofstream(suite) << R"({"sweeps": "yes"})";
+  const Outcome refused = run(gallery);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("sweeps"), std::string::npos) << refused.err;
+}
+
 }  // namespace
