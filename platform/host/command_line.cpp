@@ -17,6 +17,7 @@
 #include "platform/host/errors.hpp"
 #include "platform/host/gallery.hpp"
 #include "platform/host/json_output.hpp"
+#include "platform/host/placement.hpp"
 #include "platform/host/presentation_json.hpp"
 #include "platform/host/preview_command.hpp"
 #include "platform/host/renderer_fingerprint.hpp"
@@ -106,9 +107,9 @@ HostWorld worldOf(const GlobalOptions& options, bool showsText) {
 }
 
 ui::WidgetFamily familyNamed(const std::string& name) {
-  if (name == "small") return ui::WidgetFamily::systemSmall;
-  if (name == "medium") return ui::WidgetFamily::systemMedium;
-  throw UsageError("--family: unknown family \"" + name + "\" (expected small or medium)");
+  if (const auto family = homeFamilyNamed(name)) return *family;
+  throw UsageError("--family: unknown family \"" + name + "\" (expected " +
+                   std::string(homeFamilyNames) + ")");
 }
 
 const widgetkit::StaticWidgetDescription& homeWidget(

@@ -1,6 +1,7 @@
 #include "platform/host/placement.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace host {
 namespace {
@@ -141,6 +142,15 @@ std::optional<WidgetPlacement> placeWidget(const Device& device, ui::WidgetFamil
       .containerBackground = {{0, 0}, *size},
       .content = {{inset, inset}, {size->width - 2 * inset, size->height - 2 * inset}},
   };
+}
+
+std::optional<ui::WidgetFamily> homeFamilyNamed(std::string_view name) {
+  constexpr std::pair<std::string_view, ui::WidgetFamily> families[] = {
+      {"small", ui::WidgetFamily::systemSmall}, {"medium", ui::WidgetFamily::systemMedium}};
+  for (const auto& [shortName, family] : families) {
+    if (name == shortName || name == ui::nameOf(family)) return family;
+  }
+  return std::nullopt;
 }
 
 std::optional<ActivityPresentation> activityPresentationNamed(std::string_view name) {

@@ -25,6 +25,11 @@ struct WidgetPlacement {
   foundation::Rect content;
 };
 
+// The home-screen families by the command line's names, "small" and "medium", or by the names
+// the bundle lists them under ("systemSmall"), which users copy from `widgets`.
+std::optional<ui::WidgetFamily> homeFamilyNamed(std::string_view name);
+inline constexpr std::string_view homeFamilyNames = "small or medium";
+
 // nullopt for a family that has no home-screen size.
 std::optional<WidgetPlacement> placeWidget(const Device& device, ui::WidgetFamily family,
                                            foundation::OperatingSystemVersion system);

@@ -7,6 +7,7 @@
 #include "platform/foundation/user_defaults.hpp"
 #include "platform/host/command_line.hpp"
 #include "platform/host/errors.hpp"
+#include "platform/host/placement.hpp"
 #include "platform/host/private_containers.hpp"
 #include "platform/host/simulation.hpp"
 
@@ -76,14 +77,12 @@ CLI::App* defineSimulateCommand(CLI::App& app, SimulateOptions& options) {
 int runSimulate(const SimulateOptions& options, const widgetkit::StaticWidgetDescription& widget,
                 const HostWorld& world, std::ostream& err) {
   SimulationRequest request;
-  if (options.family == "small") {
-    request.family = ui::WidgetFamily::systemSmall;
-  } else if (options.family == "medium") {
-    request.family = ui::WidgetFamily::systemMedium;
-  } else {
-    throw UsageError("--family: unknown family \"" + options.family +
-                     "\" (expected small or medium)");
+  const auto family = homeFamilyNamed(options.family);
+  if (!family) {
+    throw UsageError("--family: unknown family \"" + options.family + "\" (expected " +
+                     std::string(homeFamilyNames) + ")");
   }
+  request.family = *family;
   request.from = instantOption("--from", options.from);
   request.to = instantOption("--to", options.to);
   if (request.to < request.from) {

@@ -169,7 +169,9 @@ TEST_F(CommandLineTest, RenderWritesAnImageOfTheFamilySizeAtThreeTimes) {
   };
   for (const Case& c :
        {Case{"small", "iphone-15-pro", 474, 474}, Case{"medium", "iphone-15-pro", 1014, 474},
-        Case{"medium", "iphone-13-mini", 987, 465}}) {
+        Case{"medium", "iphone-13-mini", 987, 465},
+        // The name `widgets` lists the family under.
+        Case{"systemMedium", "iphone-15-pro", 1014, 474}}) {
     SCOPED_TRACE(c.family + " on " + c.device);
     const fs::path out = scratch_ / (c.family + ".png");
     const Outcome result = run(plus(
