@@ -16,10 +16,10 @@
 namespace host {
 namespace {
 
-// Requests are answered on a few threads of ours: drawing takes one at a time (the world is the
-// process's), while encoding, most of a render's time, runs beside; three cover the seven
-// surfaces a control change redraws.
-constexpr int kAnsweringThreads = 3;
+// Requests are answered on threads of ours: drawing takes one at a time (the world is the
+// process's), while encoding, most of a render's time, runs beside, so a control change's seven
+// pictures are encoded at once.
+constexpr int kAnsweringThreads = 8;
 
 }  // namespace
 

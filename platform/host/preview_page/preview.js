@@ -10,6 +10,7 @@ const controlNames = ["device", "os", "scheme", "textSize", "locale", "timeZone"
 let config = null;
 let generation = 0;      // raised by every redraw; answers to an older one are dropped
 let inFlight = null;     // aborts the redraw it belongs to
+let followUps = 0;       // the timer of a redraw's inspections, sweep and doctor
 const figures = new Map();  // surface name -> {figure, img, error, findings, inspection, url}
 const knownKeys = new Set();  // every key seen in a store, offered when editing
 
@@ -118,6 +119,7 @@ async function redraw(reason) {
       // The host draws at 3x: one point is one CSS pixel.
       entry.img.style.width = `${entry.img.naturalWidth / 3}px`;
       entry.img.hidden = false;
+      entry.figure.dataset.drawnMs = (performance.now() - started).toFixed(1);
       entry.error.hidden = true;
       entry.inspection = null;
       entry.query = query;
@@ -137,11 +139,15 @@ async function redraw(reason) {
   document.body.dataset.redrawMs = took.toFixed(1);
   setStatus(`live · drawn ${new Date().toLocaleTimeString()} (${reason}, ${took.toFixed(0)} ms)`,
             "live");
-  loadInspections(mine);
-  if (reason !== "clock moved") {
-    loadSweeps(mine);
-    loadDoctor(mine);
-  }
+  // What only hovering, reading or the next control needs waits until the controls rest, so that
+  // a slider being dragged is not queued behind it.
+  clearTimeout(followUps);
+  followUps = setTimeout(async () => {
+    if (mine !== generation) return;
+    await Promise.all([loadInspections(mine), reason === "clock moved" ? null : loadSweeps(mine),
+                       reason === "clock moved" ? null : loadDoctor(mine)]);
+    if (mine === generation) document.body.dataset.settled = String(mine);
+  }, 200);
 }
 
 // Where each presentation's timer changes length, and whether it still fits there.
