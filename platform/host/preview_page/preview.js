@@ -76,7 +76,7 @@ function buildFigures() {
     const img = element("img", {alt: surface.title, "data-surface": surface.name});
     const frame = element("div", {class: "surface"}, img);
     const error = element("p", {class: "error", hidden: ""});
-    const findings = element("ul", {class: "findings", hidden: ""});
+    const findings = element("details", {class: "findings", hidden: ""});
     const figure = element("figure", {"data-surface": surface.name},
                            element("figcaption", {text: surface.title}), frame, error, findings);
     $(surface.group === "home" ? "home" : "activity").append(figure);
@@ -223,14 +223,13 @@ function showFindings(entry) {
     entry.findings.hidden = true;
     return;
   }
-  entry.findings.replaceChildren(...findings.map((finding) => {
-    if (typeof finding !== "object" || finding === null) return element("li", {text: String(finding)});
-    const kind = finding.kind || finding.type || "finding";
-    const rest = Object.entries(finding)
-      .filter(([name]) => name !== "kind" && name !== "type" && name !== "frame")
-      .map(([name, value]) => `${name}: ${typeof value === "object" ? JSON.stringify(value) : value}`);
-    return element("li", {text: [kind, ...rest].join(" · ")});
+  const items = findings.map((finding) => element("li", {
+    text: `${finding.code}: ${finding.message}${finding.ratio !== undefined ? ` (${finding.ratio}:1)` : ""}`,
   }));
+  const codes = [...new Set(findings.map((finding) => finding.code))].join(", ");
+  entry.findings.replaceChildren(
+    element("summary", {text: `${findings.length} finding${findings.length === 1 ? "" : "s"}: ${codes}`}),
+    element("ul", {}, ...items));
   entry.findings.hidden = false;
 }
 
