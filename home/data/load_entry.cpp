@@ -25,7 +25,14 @@ TovalEntry readEntry(EntryReading* reading) {
     reading->leave = defaults->objectForKey(leaveKey);
     reading->attState = defaults->objectForKey(attStateKey);
     reading->attTime = defaults->objectForKey(attTimeKey);
-    reading->entries = defaults->dictionaryRepresentation();
+    reading->unreadableKeys = defaults->forEachEntry(
+        [&](const std::string& key, std::optional<foundation::PropertyListValue> value) {
+          if (value) {
+            reading->entries.emplace(key, std::move(*value));
+          } else {
+            reading->unreadableValues.push_back(key);
+          }
+        });
   }
 
   // Any stored number that is whole and fits 64 bits; a text of digits is no integer.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "home/data/toval_entry.hpp"
 #include "platform/foundation/property_list_value.hpp"
@@ -34,6 +35,10 @@ struct EntryReading {
   std::optional<foundation::PropertyListValue> attTime;
   // Every key of the store whose value reads, to tell near misses of the keys above.
   foundation::PropertyListValue::Dictionary entries;
+  // Keys whose value is there but does not read (malformed, or past the reader's budget), which
+  // the reader takes as absent; and how many entries were left out because their key does not.
+  std::vector<std::string> unreadableValues;
+  std::size_t unreadableKeys = 0;
 };
 TovalEntry loadEntry(EntryReading& reading);
 

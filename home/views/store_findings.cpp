@@ -1,5 +1,6 @@
 #include "home/views/store_findings.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -174,9 +175,27 @@ void explainOpening(const EntryReading& reading, Findings& findings) {
   }
 }
 
+bool unreadable(const EntryReading& reading, std::string_view key) {
+  return std::find(reading.unreadableValues.begin(), reading.unreadableValues.end(), key) !=
+         reading.unreadableValues.end();
+}
+
+// A value under one of the widget's keys that the reader could not read: malformed, or past its
+// budget. The widget takes it as absent.
+bool explainUnreadable(const EntryReading& reading, std::string_view key, const std::string& shown,
+                       Findings& findings) {
+  if (!unreadable(reading, key)) return false;
+  findings.add(Severity::warning, key, "value-unreadable",
+               "the store holds a value under this key that does not read (malformed, or too "
+               "large): the widget takes it as absent",
+               std::nullopt, shown);
+  return true;
+}
+
 void explainLeave(const EntryReading& reading, const TovalEntry& entry, Findings& findings) {
   const std::string shown = leaveBalanceText(entry.leaveRemaining, entry.signedOut);
   if (!reading.leave) {
+    if (explainUnreadable(reading, leaveKey, shown, findings)) return;
     findings.add(Severity::info, leaveKey, "leave-missing",
                  "no leave balance is stored: the widget shows " + shown + " for it", std::nullopt,
                  shown);
@@ -228,6 +247,7 @@ void explainState(const EntryReading& reading, const TovalEntry& entry, Findings
   const std::string words = "\"" + std::string(atWorkState) + "\" (at work) and \"" +
                             std::string(dayCompleteState) + "\" (the day complete)";
   if (!reading.attState) {
+    if (explainUnreadable(reading, attStateKey, line, findings)) return;
     findings.add(Severity::info, attStateKey, "state-missing",
                  entry.signedOut ? "no attendance state is stored"
                                  : "no attendance state is stored: the widget reads \"" +
@@ -265,6 +285,7 @@ void explainState(const EntryReading& reading, const TovalEntry& entry, Findings
 void explainTime(const EntryReading& reading, const TovalEntry& entry, Findings& findings) {
   const bool atWork = !entry.signedOut && entry.attState == atWorkState;
   if (!reading.attTime) {
+    if (explainUnreadable(reading, attTimeKey, lineText(entry), findings)) return;
     if (atWork) {
       findings.add(Severity::warning, attTimeKey, "time-missing",
                    "the user is at work but no time is stored: the line ends in its separator",
@@ -327,6 +348,12 @@ void explainKeys(const EntryReading& reading, Findings& findings) {
                      : "the widget reads no such key; it reads \"" + std::string(nearMiss) + "\"" +
                            (missing ? ", which the store lacks" : ", which is also stored"),
                  storedText(value));
+  }
+  if (reading.unreadableKeys > 0) {
+    findings.add(Severity::warning, storeSuiteName, "keys-unreadable",
+                 std::to_string(reading.unreadableKeys) +
+                     " entries of the store have a key that does not read; the widget cannot "
+                     "see them");
   }
   if (unknown > mostUnknownKeysNamed) {
     findings.add(Severity::info, storeSuiteName, "unknown-keys",

@@ -192,6 +192,23 @@ TEST(StoreFindingsTest, AStoreThatCannotBeReadIsNamedWithItsSignedOutResult) {
   }
 }
 
+// A value the reader refuses (here a text that is not UTF-8) is absent to the widget, and the
+// doctor says it is there but does not read, rather than that it is missing.
+TEST(StoreFindingsTest, AValueThatDoesNotReadIsToldApartFromAMissingOne) {
+  const std::string placeholder = "PLACEHOLDER";
+  std::string file = foundation::writeBinaryPropertyList(
+      {{"widget_leave", Value::integer(3)}, {"widget_att_state", Value::string(placeholder)}});
+  file.replace(file.find(placeholder), placeholder.size(),
+               "in\xC0\xAF\xED\xA0\x80\xF8\x88\x80\x80");
+  const std::vector<Finding> findings = findingsFor(testing::storeBytes(file));
+  const Finding* finding = withCode(findings, "value-unreadable");
+  ASSERT_NE(finding, nullptr) << codes(findings);
+  EXPECT_EQ(finding->subject, "widget_att_state");
+  EXPECT_EQ(finding->severity, Severity::warning);
+  EXPECT_EQ(finding->shown, kNotYet);
+  EXPECT_EQ(withCode(findings, "state-missing"), nullptr);
+}
+
 TEST(StoreFindingsTest, AnUnreadableStoreIsToldApartFromAMissingOne) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   SharedStore store;
