@@ -237,6 +237,14 @@ class Checker {
     const layout::LaidOutText& text = *node.text;
     const double room = *text.request.maxWidth;
     std::string_view rest = text.request.text;
+    // One request for every word, made without copying the text: a copy per word made a stored
+    // text of a megabyte (170,000 words) take 9 s to inspect.
+    text::TextRequest alone;
+    alone.font = text.request.font;
+    alone.direction = text.request.direction;
+    alone.alignment = text.request.alignment;
+    alone.lineLimit = 1;
+    alone.minimumScaleFactor = 1;
     while (!rest.empty()) {
       const std::size_t start = rest.find_first_not_of(" \n\t");
       if (start == std::string_view::npos) break;
@@ -244,11 +252,7 @@ class Checker {
       const std::size_t end = std::min(rest.find_first_of(" \n\t"), rest.size());
       const std::string_view word = rest.substr(0, end);
       rest.remove_prefix(end);
-      text::TextRequest alone = text.request;
-      alone.text = std::string(word);
-      alone.maxWidth = std::nullopt;
-      alone.lineLimit = 1;
-      alone.minimumScaleFactor = 1;
+      alone.text.assign(word);
       const double width = measurer.measure(alone).size.width * measured.scale;
       if (width > room + tolerance) {
         add(node, "wrapped",
