@@ -13,6 +13,7 @@
 #include "platform/foundation/clock.hpp"
 #include "platform/host/host_world.hpp"
 #include "platform/host/surface.hpp"
+#include "platform/host/surface_findings.hpp"
 #include "platform/widgetkit/widget_configuration.hpp"
 #include "shell/toval_widgets_bundle.hpp"
 
@@ -113,6 +114,20 @@ void BM_DrawToDisplayList(benchmark::State& state) {
   }
 }
 
+// The findings inspect, the gallery and verify add to a drawn surface (overflow, clipping,
+// truncation, wrapping, contrast), beside drawing it to its display list above.
+void BM_FindingsOfADrawnSurface(benchmark::State& state) {
+  const host::Surface surface = drawCase(state.range(0));
+  label(state, surface);
+  std::size_t found = 0;
+  for (auto _ : state) {
+    const std::vector<host::SurfaceFinding> findings = host::surfaceFindings(surface);
+    found = findings.size();
+    benchmark::DoNotOptimize(findings.data());
+  }
+  state.counters["findings"] = static_cast<double>(found);
+}
+
 void BM_BlankOfTheSameSize(benchmark::State& state) {
   host::Surface blank;
   blank.size = drawCase(state.range(0)).size;
@@ -130,6 +145,7 @@ constexpr long kCases = static_cast<long>(kFamilies.size() + kPresentations.size
 BENCHMARK(BM_BlankOfTheSameSize)->DenseRange(0, kCases - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Render)->DenseRange(0, kCases - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawToDisplayList)->DenseRange(0, kCases - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindingsOfADrawnSurface)->DenseRange(0, kCases - 1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
