@@ -9,7 +9,8 @@ namespace foundation {
 
 class Clock {
  public:
-  // The fixed instant when there is one, else the system clock. Safe from any thread.
+  // The calling thread's world scope's instant (world_scope.hpp), else the fixed instant when
+  // there is one, else the system clock. Safe from any thread.
   static Date now();
 
   // Throws std::invalid_argument for NaN, an instant no clock can show.

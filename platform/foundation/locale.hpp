@@ -21,8 +21,9 @@ class Locale {
   // not well formed ("en US", "root", "").
   static Locale fromIdentifier(std::string_view identifier);
 
-  // The host's locale for this run; until the host sets one, ICU's default locale of the
-  // environment (LC_ALL, LC_MESSAGES, LANG), or en_US_POSIX. Safe from any thread.
+  // The calling thread's world scope's locale (world_scope.hpp), else the host's for this run;
+  // until the host sets one, ICU's default locale of the environment (LC_ALL, LC_MESSAGES, LANG),
+  // or en_US_POSIX. Safe from any thread.
   static Locale current();
   static void setCurrent(const Locale& locale);
 
@@ -52,8 +53,8 @@ class TimeZone {
   // Throws std::invalid_argument naming the identifier for anything else.
   static TimeZone fromIdentifier(std::string_view identifier);
 
-  // The host's zone for this run; until the host sets one, fromEnvironment(). Safe from any
-  // thread.
+  // The calling thread's world scope's zone (world_scope.hpp), else the host's for this run;
+  // until the host sets one, fromEnvironment(). Safe from any thread.
   static TimeZone current();
   static void setCurrent(const TimeZone& zone);
 

@@ -26,7 +26,8 @@ struct OperatingSystemVersion {
 
 class ProcessInfo {
  public:
-  // 17.0.0 until the host sets another. Safe from any thread.
+  // The calling thread's world scope's version (world_scope.hpp), else 17.0.0 until the host
+  // sets another. Safe from any thread.
   static OperatingSystemVersion operatingSystemVersion();
   static void setOperatingSystemVersion(OperatingSystemVersion version);
   static bool isOperatingSystemAtLeast(OperatingSystemVersion version);

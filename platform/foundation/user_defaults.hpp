@@ -24,7 +24,8 @@ class UserDefaults {
  public:
   static constexpr std::size_t maxStoreSize = std::size_t{64} << 20;
 
-  // Process-wide; set by the host for a run, before threads start (safe from any thread anyway).
+  // Process-wide, under a thread's world scope (world_scope.hpp), which comes first; set by the
+  // host for a run, before threads start (safe from any thread anyway).
   // An empty path restores the default: $XDG_DATA_HOME/toval-widgets/containers, else
   // ~/.local/share/toval-widgets/containers.
   static void setContainersRoot(std::filesystem::path root);

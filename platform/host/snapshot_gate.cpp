@@ -189,8 +189,20 @@ class Gate {
     result.kind = std::string(nameOf(snapshot.kind));
     render::DrawingEngine& engine = render::drawingEngine();
 
-    const Surface surface = drawSnapshot(snapshot);
-    const render::Image actual = engine.rasterize(surface.drawing, surface.size, deviceScale);
+    // A snapshot that cannot be drawn (a state record that does not decode, say) fails alone.
+    Surface surface;
+    render::Image actual;
+    try {
+      surface = drawSnapshot(snapshot);
+      actual = engine.rasterize(surface.drawing, surface.size, deviceScale);
+    } catch (const std::exception& error) {
+      result.outcome = SnapshotResult::Outcome::failed;
+      result.differences.push_back(std::string("cannot be drawn: ") + error.what());
+      const std::lock_guard lock(progressMutex_);
+      progress_ << "[" << ++done_ << "/" << suite_.snapshots.size() << "] " << snapshot.name
+                << ": CANNOT BE DRAWN\n";
+      return;
+    }
     const std::string tree = inspectionJson(surface);
     if (auto findings = findingsSection(surface)) result.sections.push_back(std::move(*findings));
 
