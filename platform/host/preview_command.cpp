@@ -16,9 +16,8 @@
 namespace host {
 namespace {
 
-// Requests are answered on threads of ours: drawing takes one at a time (the world is the
-// process's), while encoding, most of a render's time, runs beside, so a control change's seven
-// pictures are encoded at once.
+// Requests are answered on threads of ours, each drawing in a world of its own, so that a control
+// change's seven pictures are drawn and encoded at once.
 constexpr int kAnsweringThreads = 8;
 
 }  // namespace

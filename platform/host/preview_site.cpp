@@ -14,6 +14,7 @@
 #include "platform/foundation/keyed_record.hpp"
 #include "platform/foundation/property_list_reader.hpp"
 #include "platform/foundation/user_defaults.hpp"
+#include "platform/foundation/world_scope.hpp"
 #include "platform/host/atomic_file.hpp"
 #include "platform/host/defaults_tool.hpp"
 #include "platform/host/doctor.hpp"
@@ -449,6 +450,7 @@ HttpResponse PreviewSite::config() const {
 }
 
 std::shared_ptr<const ui::StringTable> PreviewSite::stringTable(const std::string& locale) {
+  const std::lock_guard lock(stringTablesLock_);
   auto& table = stringTables_[locale];
   if (!table) table = ui::loadStringTable(stringsBundle(), locale);
   return table;
@@ -561,9 +563,8 @@ HttpResponse PreviewSite::draw(const HttpRequest& request, bool inspecting) {
 
   Surface drawn;
   {
-    const std::lock_guard lock(world_);
     a.world.stringTable = stringTable(a.world.effectiveLocale().identifier());
-    a.world.install();
+    const foundation::WorldScope scope(a.world.threadWorld());
     try {
       if (widget) {
         const ui::WidgetFamily family =
@@ -601,9 +602,8 @@ HttpResponse PreviewSite::sweeps(const HttpRequest& request) {
                    ActivityPresentation::compactTrailing, ActivityPresentation::minimal});
   }
   ordered_json answer = ordered_json::array();
-  const std::lock_guard lock(world_);
   a.world.stringTable = stringTable(a.world.effectiveLocale().identifier());
-  a.world.install();
+  const foundation::WorldScope scope(a.world.threadWorld());
   try {
     const auto presentations = activity_->presentations(a.record);
     for (const PresentationSweep& swept :
@@ -632,8 +632,7 @@ HttpResponse PreviewSite::doctor(const HttpRequest& request) {
   Asked& a = std::get<Asked>(parsed);
   std::vector<widgetkit::Finding> findings;
   {
-    const std::lock_guard lock(world_);
-    a.world.install();
+    const foundation::WorldScope scope(a.world.threadWorld());
     if (home_ != nullptr && home_->diagnostics) findings = home_->diagnostics();
     if (settings_.stateFile && activity_->stateDiagnostics) {
       const auto found = activity_->stateDiagnostics(a.record, *a.world.fixedNow);
@@ -666,10 +665,10 @@ HttpResponse PreviewSite::stores(const HttpRequest& request) {
   std::sort(names.begin(), names.end());
   if (names.size() > kMaxListedSuites) names.resize(kMaxListedSuites);
   {
-    const std::lock_guard lock(world_);
-    foundation::UserDefaults::setContainersRoot(root);
+    HostWorld world = settings_.world;
+    world.containersRoot = root;
+    const foundation::WorldScope scope(world.threadWorld());
     for (const std::string& name : names) suites.push_back(describeSuite(name));
-    foundation::UserDefaults::setContainersRoot(settings_.world.containersRoot);
   }
   ordered_json answer = {
       {"root", root.string()}, {"editable", scenario.empty()}, {"suites", suites}};
@@ -693,11 +692,9 @@ HttpResponse PreviewSite::state() {
   const std::string record = std::get<std::string>(std::move(read));
   // The check-in the clock counts from: where the activity's timers start.
   try {
-    const std::lock_guard lock(world_);
-    HostWorld world = settings_.world;
-    world.install();
+    const foundation::WorldScope scope(settings_.world.threadWorld());
     const auto presentations = activity_->presentations(record);
-    answer["checkIn"] = timerStart(presentations, world).iso8601String();
+    answer["checkIn"] = timerStart(presentations, settings_.world).iso8601String();
   } catch (const foundation::DecodingError& error) {
     answer["problem"] = std::string("the state record does not decode: ") + error.what();
   } catch (const RequestError&) {
@@ -733,8 +730,7 @@ HttpResponse PreviewSite::editStore(const HttpRequest& request) {
   std::ostringstream err;
   int status = 0;
   {
-    const std::lock_guard lock(world_);
-    foundation::UserDefaults::setContainersRoot(settings_.world.containersRoot);
+    const foundation::WorldScope scope(settings_.world.threadWorld());
     status = runDefaults(arguments, out, err);
   }
   if (status != 0) {

@@ -88,9 +88,9 @@ class PreviewSite {
   PreviewSettings settings_;
   foundation::Date started_;
 
-  // Drawing sets the process's world (its clock, store root, locale and zone), so one request at
-  // a time draws or touches a store; encoding needs none of it and runs beside.
-  std::mutex world_;
+  // Each request draws in its own thread's world (foundation::WorldScope), so requests draw at
+  // once; only the string tables, loaded once a locale, are shared.
+  std::mutex stringTablesLock_;
   std::map<std::string, std::shared_ptr<const ui::StringTable>> stringTables_;
 };
 
