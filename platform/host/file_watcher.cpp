@@ -99,9 +99,18 @@ void FileWatcher::run() {
       changed_();
       continue;
     }
-    while (::read(inotify_, events.data(), events.size()) > 0) {
+    ssize_t n = 0;
+    while ((n = ::read(inotify_, events.data(), events.size())) > 0) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events.data() + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        // A writer's temporary (".group.toval.plist.XXXXXX") is not the file until it is renamed
+        // into place, which comes as an event of its own: telling on the temporary would redraw
+        // from the old file while a slow write is still flushing.
+        if (event->len > 0 && event->name[0] == '.') continue;
+        pending = true;
+      }
     }
-    pending = true;
   }
 }
 

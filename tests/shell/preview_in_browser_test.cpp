@@ -95,7 +95,15 @@ TEST_F(PreviewInBrowserTest, ThePageDrawsEverySurfaceAndRedrawsOnAControlAndOnTh
   const std::string write = std::string(TOVAL_WIDGETS_EXE) + " --containers " + root_.string() +
                             " defaults write group.toval widget_leave -int 4";
   ASSERT_EQ(std::system(write.c_str()), 0);
-  const json changed = browser.evaluate(drawnAfter(dark["generation"]));
+  // The first redraw may come from the writer's first steps; the store's new value comes with
+  // a redraw of its own.
+  json changed = browser.evaluate(drawnAfter(dark["generation"]));
+  for (int redraws = 0; redraws < 10 && browser.evaluate("document.querySelector("
+                                                         "'tr[data-key=widget_leave] td.value')"
+                                                         ".textContent") != "4";
+       ++redraws) {
+    changed = browser.evaluate(drawnAfter(changed["generation"]));
+  }
   EXPECT_NE(changed["status"].get<std::string>().find("changed on disk"), std::string::npos)
       << changed["status"];
   EXPECT_NE(changed["surfaces"]["medium"]["src"], dark["surfaces"]["medium"]["src"]);
