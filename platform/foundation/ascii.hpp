@@ -1,6 +1,6 @@
 #pragma once
 
-// ASCII character classes and case, independent of the C locale: identifiers, zone names and
+// ASCII character classes and case, independent of the C locale: identifiers and
 // other machine-readable names are ASCII whatever the user's language.
 
 #include <string>

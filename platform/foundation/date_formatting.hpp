@@ -10,6 +10,7 @@
 #include "platform/foundation/date.hpp"
 #include "platform/foundation/date_style.hpp"
 #include "platform/foundation/locale.hpp"
+#include "platform/foundation/time_zone.hpp"
 
 namespace foundation {
 

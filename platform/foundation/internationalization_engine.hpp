@@ -10,22 +10,36 @@
 
 namespace foundation {
 
-// What the platform needs ICU for. ICU is large to load, so the executable carries it in a module
-// of its own that is loaded the first time a run needs it; other programs link it in.
+// A locale as ICU names it: its canonical id ("zh_Hant_TW", "ar_SA@numbers=latn") and language.
+struct LocaleName {
+  std::string identifier;
+  std::string languageCode;
+  friend bool operator==(const LocaleName&, const LocaleName&) = default;
+};
+
+// What the platform needs ICU for: it is the authority on locales and zones, and formats dates.
+// ICU is large to load, so the executable carries it in a module of its own that is loaded the
+// first time a run needs it; other programs link it in (see platform/host/modules/engines.hpp).
 class InternationalizationEngine {
  public:
   virtual ~InternationalizationEngine() = default;
-  // formatted() of date_formatting.hpp. Throws std::invalid_argument when ICU knows no such zone
-  // (it would silently use GMT), std::runtime_error when ICU cannot build a formatter.
+
+  // ICU's canonical form of an ICU locale id or a BCP 47 tag ("en-US" -> "en_US",
+  // "art-lojban" -> "jbo", "ar-SA-u-nu-latn" -> "ar_SA@numbers=latn"); nullopt when ICU cannot
+  // read it or knows no name for its language ("en US", "root", "xx").
+  virtual std::optional<LocaleName> knownLocale(std::string_view identifier) = 0;
+  // The zone's id as ICU names it ("Asia/Riyadh", "PST", "gmt+3" -> "GMT+03:00"); nullopt for a
+  // zone ICU does not know, where it would silently use GMT.
+  virtual std::optional<std::string> knownTimeZone(std::string_view identifier) = 0;
+  // ICU's default locale id as it reads the environment (LC_ALL, LC_MESSAGES, LANG).
+  virtual std::string defaultLocaleIdentifier() = 0;
+
+  // formatted() of date_formatting.hpp. Throws std::invalid_argument when ICU knows no such zone,
+  // std::runtime_error when ICU cannot build a formatter.
   virtual std::string format(Date date, DateStyle dateStyle, TimeStyle timeStyle,
                              const std::string& localeIdentifier,
                              const std::string& zoneIdentifier) = 0;
   virtual std::uint64_t formattersBuilt() const = 0;
-  // ICU's default locale id as it reads the environment (LC_ALL, LC_MESSAGES, LANG).
-  virtual std::string defaultLocaleIdentifier() = 0;
-  // A BCP 47 tag in ICU's form ("ar-SA-u-nu-latn" -> "ar_SA@numbers=latn"); nullopt when ICU's
-  // strict parser refuses it.
-  virtual std::optional<std::string> localeIdentifierForLanguageTag(std::string_view tag) = 0;
   // The running ICU's version ("72.1"), which its locale data comes with.
   virtual std::string version() = 0;
 };

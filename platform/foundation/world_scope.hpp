@@ -11,6 +11,7 @@
 #include "platform/foundation/date.hpp"
 #include "platform/foundation/locale.hpp"
 #include "platform/foundation/process_info.hpp"
+#include "platform/foundation/time_zone.hpp"
 
 namespace foundation {
 

@@ -60,14 +60,14 @@ HostWorld worldOf(const GlobalOptions& options, bool showsText) {
   }
   try {
     if (!options.locale.empty()) world.locale = foundation::Locale::fromIdentifier(options.locale);
-  } catch (const std::exception& error) {
+  } catch (const std::invalid_argument& error) {
     throw UsageError("--locale: " + std::string(error.what()));
   }
   try {
     if (!options.timeZone.empty()) {
       world.timeZone = foundation::TimeZone::fromIdentifier(options.timeZone);
     }
-  } catch (const std::exception& error) {
+  } catch (const std::invalid_argument& error) {
     throw UsageError("--time-zone: " + std::string(error.what()));
   }
   world.device = deviceNamed(options.device);

@@ -10,6 +10,7 @@
 #include "home/views/palette.hpp"
 #include "platform/foundation/date_formatting.hpp"
 #include "platform/foundation/locale.hpp"
+#include "platform/foundation/time_zone.hpp"
 #include "platform/ui/accessibility.hpp"
 #include "tests/activity/laid_out_activity.hpp"
 

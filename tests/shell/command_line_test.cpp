@@ -206,31 +206,39 @@ TEST_F(CommandLineTest, ActivityDrawsEveryPresentation) {
   EXPECT_TRUE(fs::exists(fromRecord));
 }
 
-// The dynamic loader's own account of every file it maps (LD_DEBUG=files) shows which engines a
-// request brought in.
+// The dynamic loader's own account of every file it maps and unmaps (LD_DEBUG=files) shows which
+// engines a request brought in, and that ICU is gone before the drawing libraries come.
 TEST_F(CommandLineTest, EachRequestLoadsOnlyTheEnginesItUses) {
   const std::string checkIn = "2026-12-18T05:30:00Z";
+  const std::vector<std::string> store = {"--containers",
+                                          (kExamples / "scenarios" / "at-work").string()};
   struct Case {
     const char* label;
+    std::vector<std::string> world;
     std::vector<std::string> arguments;
     bool drawing, internationalization;
   };
   const Case cases[] = {
-      {"widgets", {"widgets"}, false, false},
-      {"timeline", {"timeline"}, false, false},
-      {"snapshot", {"snapshot", "--preview"}, false, false},
-      {"placeholder", {"placeholder"}, false, false},
-      {"defaults", {"defaults", "read", "group.toval"}, false, false},
+      // Its names are in the locale's words: ICU reads the environment's locale.
+      {"widgets", store, {"widgets"}, false, true},
+      {"timeline", store, {"timeline"}, false, false},
+      {"snapshot", store, {"snapshot", "--preview"}, false, false},
+      {"placeholder", store, {"placeholder"}, false, false},
+      {"defaults", store, {"defaults", "read", "group.toval"}, false, false},
       {"doctor",
+       store,
        {"doctor", "--state", (kExamples / "states" / "at-work.json").string()},
        false,
        false},
+      {"timeline, ICU checks locale and zone", world("at-work"), {"timeline"}, false, true},
       {"home render",
+       world("at-work"),
        {"render", "--family", "medium", "--out", (scratch_ / "w.png").string()},
        true,
-       false},
-      {"home inspect", {"inspect", "widget", "--family", "small"}, true, false},
+       true},
+      {"home inspect", world("at-work"), {"inspect", "widget", "--family", "small"}, true, true},
       {"lock screen",
+       world("at-work"),
        {"activity", "--check-in", checkIn, "--presentation", "lock-screen", "--out",
         (scratch_ / "a.png").string()},
        true,
@@ -239,16 +247,24 @@ TEST_F(CommandLineTest, EachRequestLoadsOnlyTheEnginesItUses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const Outcome result =
-        runProgram(TOVAL_WIDGETS_EXE, plus(world("at-work"), c.arguments), "", "LD_DEBUG=files");
+        runProgram(TOVAL_WIDGETS_EXE, plus(c.world, c.arguments), "", "LD_DEBUG=files");
     ASSERT_EQ(result.status, 0) << result.err;
-    const auto mapped = [&](const std::string& file) {
-      return result.err.find(file) != std::string::npos;
-    };
+    const auto at = [&](const std::string& text) { return result.err.find(text); };
+    const auto mapped = [&](const std::string& file) { return at(file) != std::string::npos; };
     EXPECT_EQ(mapped("toval-widgets/drawing.so"), c.drawing);
     EXPECT_EQ(mapped("libpango"), c.drawing);
     EXPECT_EQ(mapped("libcairo"), c.drawing);
     EXPECT_EQ(mapped("toval-widgets/internationalization.so"), c.internationalization);
     EXPECT_EQ(mapped("libicu"), c.internationalization);
+    if (c.drawing && c.internationalization) {
+      const std::size_t icuGone = at("libicuuc.so.72 [0];  destroying link map");
+      ASSERT_NE(icuGone, std::string::npos) << "ICU stayed loaded";
+      EXPECT_LT(icuGone, at("toval-widgets/drawing.so")) << "ICU was loaded beside the drawing";
+      // Loaded once: nothing asked for ICU again once the drawing began.
+      EXPECT_EQ(result.err.find("libicuuc.so.72 [0];  generating link map",
+                                at("libicuuc.so.72 [0];  generating link map") + 1),
+                std::string::npos);
+    }
   }
 }
 
@@ -259,18 +275,25 @@ TEST_F(CommandLineTest, WithoutItsModulesTheExecutableStillAnswersDataRequests) 
   const fs::path alone = bin / "toval-widgets";
   fs::copy_file(TOVAL_WIDGETS_EXE, alone);
 
-  const Outcome timeline = runProgram(alone, plus(world("at-work"), {"timeline"}));
+  const std::vector<std::string> store = {"--containers",
+                                          (kExamples / "scenarios" / "at-work").string()};
+  const Outcome timeline = runProgram(alone, plus(store, {"timeline"}));
   EXPECT_EQ(timeline.status, 0) << timeline.err;
   EXPECT_EQ(json::parse(timeline.out)["entries"].size(), 1u);
 
+  // The world's locale and zone need ICU's module, and a render needs both modules: a failed
+  // request, not a usage error.
+  const fs::path module = scratch_ / "lib" / "toval-widgets" / "internationalization.so";
   const fs::path out = scratch_ / "never.png";
-  const Outcome render =
-      runProgram(alone, plus(world("at-work"), {"render", "--family", "small", "--out", out}));
-  EXPECT_EQ(render.status, 1);
-  EXPECT_EQ(render.err, "toval-widgets: error: cannot load the drawing module " +
-                            (scratch_ / "lib" / "toval-widgets" / "drawing.so").string() + ": " +
-                            (scratch_ / "lib" / "toval-widgets" / "drawing.so").string() +
-                            ": cannot open shared object file: No such file or directory\n");
+  for (const auto& arguments :
+       {plus(world("at-work"), {"timeline"}),
+        plus(store, {"render", "--family", "small", "--out", out.string()})}) {
+    const Outcome result = runProgram(alone, arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "toval-widgets: error: cannot load the internationalization module " +
+                              module.string() + ": " + module.string() +
+                              ": cannot open shared object file: No such file or directory\n");
+  }
   EXPECT_FALSE(fs::exists(out));
 }
 
@@ -352,26 +375,33 @@ TEST_F(CommandLineTest, FailuresExitWithTheirStatusAndOneLineNamingTheFault) {
   }
   EXPECT_EQ(readFile(aFile), "kept");
 
-  // The world's options are checked by every command, the data requests too.
+  // The world's options are checked by every command, the data requests too, and ICU decides.
   const std::vector<std::string> store = {"--containers",
                                           (kExamples / "scenarios" / "at-work").string()};
-  for (const auto& [option, value] :
-       {std::pair{"--locale", "en US"}, {"--time-zone", "Mars/Base"}}) {
-    SCOPED_TRACE(option);
-    const Outcome result = run(plus(store, {option, value, "timeline"}));
-    EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find(std::string(option) + ": "), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find(value), std::string::npos) << result.err;
+  for (const auto& [option, value] : {std::pair{"--locale", "en US"},
+                                      {"--locale", "xx"},
+                                      {"--time-zone", "Mars/Base"},
+                                      {"--time-zone", "UTC+3"},
+                                      {"--time-zone", "America/Ciudad_Juarez"}}) {
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"timeline"},
+          {"activity", "--check-in", kNow, "--presentation", "lock-screen", "--out", out}}) {
+      SCOPED_TRACE(std::string(option) + " " + value + " " + command.front());
+      const Outcome result = run(plus(plus(store, {option, value}), command));
+      EXPECT_EQ(result.status, 2);
+      EXPECT_EQ(result.err.find("toval-widgets: error: " + std::string(option) + ": "), 0u)
+          << result.err;
+      EXPECT_NE(result.err.find(value), std::string::npos) << result.err;
+      EXPECT_FALSE(fs::exists(out));
+    }
   }
-  // A zone the system knows but ICU's data does not: ICU's module refuses it while formatting the
-  // check-in time, and its error reaches the executable's side as one line.
-  const Outcome newerZone =
-      run(plus(store, {"--time-zone", "America/Ciudad_Juarez", "activity", "--check-in", kNow,
-                       "--presentation", "lock-screen", "--out", out}));
-  EXPECT_EQ(newerZone.status, 1);
-  EXPECT_EQ(newerZone.err,
-            "toval-widgets: error: ICU knows no time zone \"America/Ciudad_Juarez\"\n");
-  EXPECT_FALSE(fs::exists(out));
+  for (const auto& [option, value] : {std::pair{"--locale", "ja_JP_TRADITIONAL"},
+                                      {"--locale", "art-lojban"},
+                                      {"--time-zone", "PST"},
+                                      {"--time-zone", "SystemV/AST4"}}) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(run(plus(store, {option, value, "timeline"})).status, 0);
+  }
 }
 
 TEST_F(CommandLineTest, AFailedWriteLeavesNoFileBehind) {

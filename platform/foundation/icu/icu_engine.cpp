@@ -4,15 +4,18 @@
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
 #include <unicode/uclean.h>
+#include <unicode/uloc.h>
 #include <unicode/unistr.h>
 #include <unicode/uversion.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <stdexcept>
+#include <string_view>
 #include <tuple>
 
 namespace foundation {
@@ -64,18 +67,27 @@ struct CachedFormatter {
 // cycling through zones from growing the cache without end.
 constexpr std::size_t kCacheCapacity = 64;
 
-// ICU answers a zone it does not know with a GMT zone named "Etc/Unknown". The system's zone
-// database may be newer than ICU's data, so a zone the foundation accepted can still be unknown
-// here.
-std::unique_ptr<icu::TimeZone> knownZone(const std::string& identifier,
-                                         const icu::UnicodeString& unknown) {
-  std::unique_ptr<icu::TimeZone> zone(
-      icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(identifier)));
+icu::UnicodeString fromUTF8(std::string_view text) {
+  return icu::UnicodeString::fromUTF8(
+      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string toUTF8(const icu::UnicodeString& text) {
+  std::string out;
+  text.toUTF8String(out);
+  return out;
+}
+
+// ICU answers a zone it does not know with a GMT zone named "Etc/Unknown".
+std::unique_ptr<icu::TimeZone> zoneIfKnown(std::string_view identifier,
+                                           const icu::UnicodeString& unknown) {
+  if (identifier.empty() || identifier.find('\0') != std::string_view::npos) return nullptr;
+  const icu::UnicodeString requested = fromUTF8(identifier);
+  if (requested == unknown) return nullptr;
+  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(requested));
   icu::UnicodeString resolved;
   zone->getID(resolved);
-  if (resolved == unknown) {
-    throw std::invalid_argument("ICU knows no time zone \"" + identifier + "\"");
-  }
+  if (resolved == unknown) return nullptr;
   return zone;
 }
 
@@ -83,6 +95,34 @@ icu::UnicodeString unknownZoneIdentifier() {
   icu::UnicodeString unknown;
   icu::TimeZone::getUnknown().getID(unknown);
   return unknown;
+}
+
+// ICU reads nearly any text as a locale id and makes a language of it ("en US" has the language
+// "en us"), so a locale is one ICU knows when its language has a name in ICU's English data:
+// ICU answers a code it has no name for with the code itself.
+std::optional<LocaleName> localeIfKnown(std::string_view identifier) {
+  // ICU reads ids in its invariant characters only, and other bytes as if they were Latin-1.
+  const auto invariant = [](char c) { return c > ' ' && c < '\x7f'; };
+  if (identifier.empty() || identifier.size() >= ULOC_FULLNAME_CAPACITY ||
+      !std::all_of(identifier.begin(), identifier.end(), invariant)) {
+    return std::nullopt;
+  }
+  const std::string text(identifier);
+  UErrorCode status = U_ZERO_ERROR;
+  // A dash without keywords is a BCP 47 tag, whose extensions and legacy forms only ICU's tag
+  // parser reads ("ar-SA-u-nu-latn", "art-lojban"); anything else is an ICU id.
+  const bool languageTag =
+      text.find('-') != std::string::npos && text.find('@') == std::string::npos;
+  icu::Locale locale =
+      languageTag ? icu::Locale::forLanguageTag(text, status) : icu::Locale(text.c_str());
+  if (U_SUCCESS(status) && !locale.isBogus()) locale.canonicalize(status);
+  if (U_FAILURE(status) || locale.isBogus()) return std::nullopt;
+  const std::string language = locale.getLanguage();
+  if (language.empty()) return std::nullopt;
+  icu::UnicodeString englishName;
+  locale.getDisplayLanguage(icu::Locale::getEnglish(), englishName);
+  if (toUTF8(englishName) == language) return std::nullopt;
+  return LocaleName{locale.getName(), language};
 }
 
 class ICUEngine final : public InternationalizationEngine {
@@ -117,18 +157,23 @@ class ICUEngine final : public InternationalizationEngine {
     return text;
   }
 
-  std::optional<std::string> localeIdentifierForLanguageTag(std::string_view tag) override {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale parsed = icu::Locale::forLanguageTag(
-        icu::StringPiece(tag.data(), static_cast<int32_t>(tag.size())), status);
-    if (U_FAILURE(status) || parsed.isBogus()) return std::nullopt;
-    return std::string(parsed.getName());
+  std::optional<LocaleName> knownLocale(std::string_view identifier) override {
+    return localeIfKnown(identifier);
+  }
+
+  std::optional<std::string> knownTimeZone(std::string_view identifier) override {
+    const auto zone = zoneIfKnown(identifier, unknownZone_);
+    if (!zone) return std::nullopt;
+    icu::UnicodeString resolved;
+    zone->getID(resolved);
+    return toUTF8(resolved);
   }
 
  private:
   std::shared_ptr<CachedFormatter> buildFormatter(const FormatterKey& key) {
     const auto& [locale, zone, dateStyle, timeStyle] = key;
-    auto timeZone = knownZone(zone, unknownZone_);
+    auto timeZone = zoneIfKnown(zone, unknownZone_);
+    if (!timeZone) throw std::invalid_argument("ICU knows no time zone \"" + zone + "\"");
     const icu::UnicodeString pattern =
         icu::UnicodeString(skeleton(dateStyle)) + icu::UnicodeString(skeleton(timeStyle));
     UErrorCode status = U_ZERO_ERROR;

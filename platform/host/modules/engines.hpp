@@ -28,7 +28,7 @@ EngineSource engineSource();
 
 // Raise whenever an engine's interface or a type it passes changes, so that a module left from
 // another build is refused rather than called with another layout.
-inline constexpr int moduleInterfaceVersion = 5;
+inline constexpr int moduleInterfaceVersion = 6;
 
 // A module's entry: its engine, or nullptr when `interfaceVersion` is not its own.
 using DrawingModuleEntry = render::DrawingEngine* (*)(int interfaceVersion);

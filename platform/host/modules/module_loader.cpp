@@ -29,23 +29,29 @@ std::filesystem::path modulesDirectory() {
   return executable.parent_path().parent_path() / "lib" / "toval-widgets";
 }
 
-void* loadModuleEntry(const std::string& name, const char* entry) {
-  const std::filesystem::path file = moduleFile(name);
+LoadedModule::LoadedModule(std::string name) : name_(std::move(name)) {
   // Bound lazily, as the libraries a program links are: binding every function of Pango, Cairo
   // and their libraries up front costs a render more than its text. The modules are linked with
   // no undefined symbol, so none can be missing later.
-  void* handle = dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL);
-  if (handle == nullptr) {
+  handle_ = dlopen(moduleFile(name_).c_str(), RTLD_LAZY | RTLD_LOCAL);
+  if (handle_ == nullptr) {
     const char* why = dlerror();
-    throw loadFailure(name, why != nullptr ? why : "unknown error");
+    throw loadFailure(name_, why != nullptr ? why : "unknown error");
   }
-  void* found = dlsym(handle, entry);
-  if (found == nullptr) throw loadFailure(name, std::string("it has no entry ") + entry);
+}
+
+LoadedModule::~LoadedModule() {
+  dlclose(handle_);
+}
+
+void* LoadedModule::symbol(const char* entry) const {
+  void* found = dlsym(handle_, entry);
+  if (found == nullptr) throw loadFailure(name_, std::string("it has no entry ") + entry);
   return found;
 }
 
-void throwModuleFromAnotherBuild(const std::string& name) {
-  throw loadFailure(name, "it was built with another interface version");
+void LoadedModule::throwFromAnotherBuild() const {
+  throw loadFailure(name_, "it was built with another interface version");
 }
 
 }  // namespace host

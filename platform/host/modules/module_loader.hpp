@@ -14,21 +14,31 @@ namespace host {
 // Where the modules of the running executable live.
 std::filesystem::path modulesDirectory();
 
-// Loads the module, for the life of the process, and returns its entry. Throws
-// std::runtime_error naming the module file when it is missing, cannot be loaded or lacks the
-// entry.
-void* loadModuleEntry(const std::string& name, const char* entry);
+// One module, open while this object lives.
+class LoadedModule {
+ public:
+  // Throws std::runtime_error naming the module file when it is missing or cannot be loaded.
+  explicit LoadedModule(std::string name);
+  // Closes the module: nothing its engine handed out may outlive it.
+  ~LoadedModule();
+  LoadedModule(const LoadedModule&) = delete;
+  LoadedModule& operator=(const LoadedModule&) = delete;
 
-// Throws std::runtime_error: the module's entry refused this build's interface version.
-[[noreturn]] void throwModuleFromAnotherBuild(const std::string& name);
+  // The engine the module's entry returns for this build's interface version. Throws
+  // std::runtime_error naming the module when it lacks the entry or comes from another build.
+  template <class Entry>
+  auto& engine(const char* entry) const {
+    auto* found = reinterpret_cast<Entry>(symbol(entry))(moduleInterfaceVersion);
+    if (found == nullptr) throwFromAnotherBuild();
+    return *found;
+  }
 
-// The engine the module's entry returns for this build's interface version. Throws
-// std::runtime_error as loadModuleEntry does, and when the module comes from another build.
-template <class Entry>
-auto* loadModuleEngine(const std::string& name, const char* entry) {
-  auto* engine = reinterpret_cast<Entry>(loadModuleEntry(name, entry))(moduleInterfaceVersion);
-  if (engine == nullptr) throwModuleFromAnotherBuild(name);
-  return engine;
-}
+ private:
+  void* symbol(const char* entry) const;
+  [[noreturn]] void throwFromAnotherBuild() const;
+
+  std::string name_;
+  void* handle_ = nullptr;
+};
 
 }  // namespace host

@@ -37,7 +37,7 @@ TEST(DateFormatting, ShortTimeOfDayInTheLocaleAndZone) {
        "\u0661\u0662:\u0660\u0660 \u0635"},
       {"ar with Latin digits", kMorning, "ar@numbers=latn", "Asia/Riyadh", "9:30 \u0635"},
       {"24-hour locale", kEvening, "fr", "UTC", "18:30"},
-      {"unknown language, ICU's root data", kEvening, "xx", "UTC", "18:30"},
+      {"language without data, ICU's root data", kEvening, "tlh", "UTC", "18:30"},
       {"custom offset", kMorning, "en_US", "GMT-0530", "1:00\u202FAM"},
       {"before 1970", Date::fromTimeIntervalSince1970(-3600), "en_US", "UTC", "11:00\u202FPM"},
   };
