@@ -1,5 +1,10 @@
 # Helpers that give every target of ours the same standard, include root and warnings.
-set(TOVAL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Wno-missing-field-initializers -Werror)
+set(TOVAL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Wno-missing-field-initializers)
+# Errors in CI and scripts/test only: a user's build with another compiler or build type should
+# still give a program when a new warning appears.
+if(TOVAL_WERROR)
+  list(APPEND TOVAL_WARNINGS -Werror)
+endif()
 if(TOVAL_SANITIZE OR TOVAL_TSAN)
   # GCC's flow analysis under sanitizer instrumentation reports variants' members as maybe
   # uninitialized where the plain build proves them set.

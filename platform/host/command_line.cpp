@@ -234,6 +234,29 @@ std::string chosenCommand(const std::vector<std::string>& arguments,
   return {};
 }
 
+// An empty value is a usage error, not the option's default: `--now ""` would otherwise mean the
+// system clock and `--locale ""` the environment's locale. CLI11 takes the argument after an
+// empty `--option=` as its value, so that form is refused before parsing; the defaults tool's
+// arguments are its own.
+void refuseEmptyInlineValues(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (argument == "defaults") return;
+    if (argument.starts_with("--") && argument.find('=') == argument.size() - 1) {
+      throw UsageError(argument.substr(0, argument.size() - 1) + ": the value is empty");
+    }
+  }
+}
+
+void refuseEmptyValues(const CLI::App& command) {
+  for (const CLI::Option* option : command.get_options()) {
+    if (option->get_items_expected_max() == 0) continue;  // a flag
+    for (const std::string& value : option->results()) {
+      if (value.empty()) throw UsageError(option->get_name() + ": the value is empty");
+    }
+  }
+  for (const CLI::App* subcommand : command.get_subcommands()) refuseEmptyValues(*subcommand);
+}
+
 // Whether CLI11 parsed `command`, which is null when it was not defined for this run.
 bool ran(const CLI::App* command) {
   return command != nullptr && command->parsed();
@@ -440,7 +463,12 @@ int runCommandLine(const std::vector<std::string>& arguments,
 
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
+    refuseEmptyInlineValues(arguments);
     app.parse(reversed);
+    refuseEmptyValues(app);
+  } catch (const UsageError& error) {
+    std::cerr << "toval-widgets: error: " << error.what() << "\n";
+    return exitUsage;
   } catch (const CLI::CallForVersion& version) {
     return app.exit(version);
   } catch (const CLI::CallForHelp& help) {

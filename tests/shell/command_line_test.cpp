@@ -404,6 +404,56 @@ TEST_F(CommandLineTest, FailuresExitWithTheirStatusAndOneLineNamingTheFault) {
   }
 }
 
+TEST_F(CommandLineTest, EmptyValuesAndUnknownCommandsAreUsageErrors) {
+  const fs::path out = scratch_ / "never.png";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--now", "", "timeline"}, "--now: the value is empty"},
+      {{"--containers", "", "timeline"}, "--containers: the value is empty"},
+      {{"--time-zone", "", "timeline"}, "--time-zone: the value is empty"},
+      {{"--locale", "", "widgets"}, "--locale: the value is empty"},
+      // CLI11 would take the command for the value of an empty `--option=`.
+      {{"--locale=", "timeline"}, "--locale: the value is empty"},
+      {{"render", "--family", "small", "--out", ""}, "--out: the value is empty"},
+      {{"activity", "--check-in", "", "--presentation", "minimal", "--out", out},
+       "--check-in: the value is empty"},
+      {{"--scheme", "dark", "bogus"},
+       "unknown command \"bogus\" (expected widgets, placeholder, snapshot, timeline, render, "
+       "activity, inspect, gallery, defaults"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Outcome result = run(c.arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.find("toval-widgets: error: " + c.message), 0u) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  }
+  EXPECT_FALSE(fs::exists(out));
+  // An empty string is a value the defaults tool stores.
+  const std::vector<std::string> root = {"--containers", scratch_.string()};
+  EXPECT_EQ(run(plus(root, {"defaults", "write", "group.toval", "k", "-string", ""})).status, 0);
+}
+
+// Without --time-zone the zone is the environment's, TZ's POSIX rule included, never UTC in its
+// place.
+TEST_F(CommandLineTest, TheCheckInTimeIsShownInTheZoneTZNames) {
+  for (const auto& [tz, shown] : {std::pair{"'<+0330>-3:30'", "\"الحضور 9:00\u202FAM\""},
+                                  {"JST-9", "\"الحضور 2:30\u202FPM\""},
+                                  {"Asia/Riyadh", "\"الحضور 8:30\u202FAM\""}}) {
+    SCOPED_TRACE(tz);
+    const Outcome result =
+        runProgram(TOVAL_WIDGETS_EXE,
+                   {"--locale", "en_US", "--now", kNow, "inspect", "activity", "--check-in",
+                    "2026-12-18T05:30:00Z", "--presentation", "lock-screen"},
+                   "", std::string("TZ=") + tz);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find(shown), std::string::npos) << result.out;
+  }
+}
+
 TEST_F(CommandLineTest, AFailedWriteLeavesNoFileBehind) {
   const fs::path folder = scratch_ / "missing-folder";
   const Outcome result = run(plus(
