@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Whole-process figures of the host's command line, each beside its baseline, measured in the same
 # run with /usr/bin/time -v:
-#   - data requests (widgets, placeholder, snapshot, timeline) beside an empty C++ program, and an
-#     strace check that they open no font file and no fontconfig configuration;
+#   - data requests (widgets, placeholder, snapshot, timeline) beside a C++ hello world on the
+#     shared runtime, and an strace check that they open no font file and no fontconfig
+#     configuration;
 #   - a single render (small, medium) beside a program that only sets up the same fonts and writes
 #     one blank PNG of the same size with the same encoder;
 #   - the gallery of the examples, per image written, and its peak memory, and verifying the same
@@ -12,7 +13,7 @@
 #   BUILD_DIR  a configured and built tree holding bin/toval-widgets (default: ./build)
 #   ROUNDS     rounds of batches; the median round is reported (default: 7)
 #   BATCH      runs per batch of a render; time -v counts in hundredths of a second, so a
-#              process is timed as part of a batch, and the millisecond ones (the empty program,
+#              process is timed as part of a batch, and the millisecond ones (the hello world,
 #              the data requests) in batches ten times as long (default: 20)
 #
 # Needs: c++, pkg-config and the -dev packages the build needs, /usr/bin/time (Debian package
@@ -34,15 +35,15 @@ trap 'rm -rf "$work"' EXIT
 
 # The baselines, built the way the product is (optimised, the same C++ standard).
 flags=(-O2 -std=c++20 -I"$root")
-c++ "${flags[@]}" "$root/bench/process/empty.cpp" -o "$work/empty"
+c++ "${flags[@]}" "$root/bench/process/hello.cpp" -o "$work/hello"
 # shellcheck disable=SC2046
 c++ "${flags[@]}" "$root/bench/process/fonts_and_blank_png.cpp" \
   "$root/platform/text/font_faces.cpp" "$root/platform/render/cairo/png_writer.cpp" \
   "$root/platform/host/atomic_file.cpp" -o "$work/fonts_and_blank_png" \
   $(pkg-config --cflags --libs pangocairo pangoft2 fontconfig cairo libpng zlib)
 
-world=(--containers "$root/examples/scenarios/at-work" --now 2026-12-18T09:30:00Z
-       --time-zone Asia/Riyadh --locale ar)
+store=(--containers "$root/examples/scenarios/at-work" --now 2026-12-18T09:30:00Z)
+world=("${store[@]}" --time-zone Asia/Riyadh --locale ar)
 # Pixel sizes of the default device's families at 3x.
 small_px=(474 474)
 medium_px=(1014 474)
@@ -50,15 +51,18 @@ medium_px=(1014 474)
 # name|batch|command, one per line; each baseline is listed before what is measured against it.
 fast=$((10 * batch))
 commands=(
-  "empty C++ program|$fast|$work/empty"
+  "C++ hello world|$fast|$work/hello"
   "widgets|$fast|$exe ${world[*]} widgets"
   "placeholder|$fast|$exe ${world[*]} placeholder"
   "snapshot|$fast|$exe ${world[*]} snapshot"
   "timeline|$fast|$exe ${world[*]} timeline"
+  "timeline, no locale or zone|$fast|$exe ${store[*]} timeline"
   "fonts + blank PNG ${small_px[0]}x${small_px[1]}|$batch|$work/fonts_and_blank_png ${small_px[*]} $work/blank-small.png"
   "render small|$batch|$exe ${world[*]} render --family small --out $work/small.png"
   "fonts + blank PNG ${medium_px[0]}x${medium_px[1]}|$batch|$work/fonts_and_blank_png ${medium_px[*]} $work/blank-medium.png"
   "render medium|$batch|$exe ${world[*]} render --family medium --out $work/medium.png"
+  "render medium, no --locale|$batch|$exe ${store[*]} --time-zone Asia/Riyadh render --family medium --out $work/medium-env.png"
+  "activity lock-screen|$batch|$exe ${world[*]} activity --check-in 2026-12-18T05:30:00Z --presentation lock-screen --out $work/lock.png"
 )
 
 # One batch of runs under time -v: per-run wall and CPU (user + system) in ms.
@@ -104,7 +108,7 @@ for entry in "${commands[@]}"; do
   cpu=$(tr ' ' '\n' <<<"${cpus[$name]}" | grep . | median)
   peak=$(peak_mib "$command")
   case $name in
-    "empty C++ program" | "fonts + blank PNG"*)
+    "C++ hello world" | "fonts + blank PNG"*)
       base_wall=$wall base_cpu=$cpu
       printf '%-28s %9s %9s %9s %11s %10s\n' "$name" "$wall" "$cpu" "$peak" baseline baseline ;;
     *)

@@ -394,7 +394,9 @@ std::string dictionaryEndingWithKey(const std::string& keyObject, int filler) {
   list.objects.push_back(entries < 15 ? bytes({0xD0 | entries}) : bytes({0xDF, 0x10, entries}));
   for (int i = 1; i <= 2 * entries; ++i) list.objects[0].push_back(static_cast<char>(i));
   for (int i = 0; i < filler; ++i) {
-    const std::string key = "f" + std::to_string(i);
+    // Appended rather than "f" + ...: GCC 12's -Wrestrict misreads that operator+ in Release.
+    std::string key = "f";
+    key += std::to_string(i);
     list.objects.push_back(bytes({0x50 | static_cast<int>(key.size())}) + key);
   }
   list.objects.push_back(keyObject);

@@ -295,6 +295,12 @@ TEST_F(PangoTextMeasurerTest, EveryCharacterHasAGlyph) {
   }
 }
 
+// GCC 12 at -O2 and above takes the strings of this table's designated initialisers for maybe
+// uninitialised where they are all set.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 TEST_F(PangoTextMeasurerTest, OddInputMeasuresWithoutFailing) {
   struct Case {
     const char* label;
@@ -323,6 +329,9 @@ TEST_F(PangoTextMeasurerTest, OddInputMeasuresWithoutFailing) {
   EXPECT_EQ(empty.size, (foundation::Size{0, 0}));
   EXPECT_EQ(empty.lineCount, 0);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TEST_F(PangoTextMeasurerTest, RejectsSizesThatAreNoSize) {
   for (const double size : {0.0, -3.0, double(NAN), double(INFINITY)}) {
