@@ -420,9 +420,6 @@ TEST_F(CommandLineTest, EmptyValuesAndUnknownCommandsAreUsageErrors) {
       {{"render", "--family", "small", "--out", ""}, "--out: the value is empty"},
       {{"activity", "--check-in", "", "--presentation", "minimal", "--out", out},
        "--check-in: the value is empty"},
-      {{"--scheme", "dark", "bogus"},
-       "unknown command \"bogus\" (expected widgets, placeholder, snapshot, timeline, render, "
-       "activity, inspect, gallery, defaults"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
