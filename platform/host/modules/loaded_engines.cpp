@@ -91,8 +91,7 @@ LoadedInternationalizationEngine& loadedInternationalization() {
 render::DrawingEngine& loadDrawingEngine() {
   loadedInternationalization().release();
   // Open for the life of the process: the text library's worker threads run until exit.
-  static LoadedModule* module = nullptr;
-  if (module == nullptr) module = new LoadedModule(drawingModule);
+  static LoadedModule* const module = new LoadedModule(drawingModule);
   return module->engine<DrawingModuleEntry>(drawingEntry);
 }
 
@@ -104,8 +103,8 @@ EngineSource engineSource() {
 
 HttpServerEngine& httpServerEngine() {
   // Open for the life of the process, as the drawing module is.
-  static HttpServerEngine& engine =
-      (new LoadedModule(httpServerModule))->engine<HttpServerModuleEntry>(httpServerEntry);
+  static LoadedModule* const module = new LoadedModule(httpServerModule);
+  static HttpServerEngine& engine = module->engine<HttpServerModuleEntry>(httpServerEntry);
   return engine;
 }
 
