@@ -68,8 +68,10 @@ void FileWatcher::follow() {
       }
       continue;
     }
+    // A copy: clang 14 cannot capture a structured binding.
+    const auto deepest = depth;
     const auto walk = [&](const auto& self, const std::filesystem::path& folder, int level) {
-      if (!watch(folder) || level == depth) return;
+      if (!watch(folder) || level == deepest) return;
       std::error_code listing;
       for (const auto& item : std::filesystem::directory_iterator(folder, listing)) {
         if (item.is_directory(listing) && !item.is_symlink(listing)) {
