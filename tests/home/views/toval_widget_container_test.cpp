@@ -9,8 +9,6 @@
 namespace toval::views_test {
 namespace {
 
-constexpr double tolerance = 1e-6;
-
 std::vector<Variant> variantsOn(foundation::OperatingSystemVersion os) {
   std::vector<Variant> variants;
   for (const Variant& variant : everyVariant()) {

@@ -35,7 +35,7 @@ static_assert(TimelineEntry<EveryKind>);
 
 struct NoDate {
   std::int64_t count = 0;
-  static constexpr auto fields = entryFields(field("count", &NoDate::count));
+  [[maybe_unused]] static constexpr auto fields = entryFields(field("count", &NoDate::count));
 };
 struct NoFields {
   foundation::Date date{0};
