@@ -4,37 +4,13 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/host/markup_text.hpp"
+
 namespace host {
 namespace {
 
 // The scales the page offers; 1 shows a point as one CSS pixel, as the phone's screen does.
 constexpr int kScales[] = {1, 2, 3};
-
-std::string htmlEscaped(std::string_view text) {
-  std::string escaped;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      case '\'':
-        escaped += "&#39;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
-}
 
 // A relative file path as a URL path: a '#', '?' or '%' in a name would otherwise end or change it.
 std::string urlPath(std::string_view path) {
@@ -121,16 +97,16 @@ void writeStyle(std::ostringstream& html) {
 
 void writePicture(std::ostringstream& html, const GalleryPicture& picture) {
   html << "<figure><div class=\"" << backdropClass(picture.backdrop) << "\"><img src=\""
-       << htmlEscaped(urlPath(picture.file)) << "\" alt=\"" << htmlEscaped(picture.caption)
+       << markupEscaped(urlPath(picture.file)) << "\" alt=\"" << markupEscaped(picture.caption)
        << "\" style=\"--w:" << cssLength(picture.points.width)
        << ";--h:" << cssLength(picture.points.height) << "\"></div><figcaption>"
-       << htmlEscaped(picture.caption) << "</figcaption>";
+       << markupEscaped(picture.caption) << "</figcaption>";
   if (!picture.findings.empty()) {
     html << "<ul class=\"findings\" dir=\"ltr\" style=\"--w:" << cssLength(picture.points.width)
          << "\">";
     for (const auto& [code, message] : picture.findings) {
-      html << "<li><span class=\"code\">" << htmlEscaped(code) << "</span> " << htmlEscaped(message)
-           << "</li>";
+      html << "<li><span class=\"code\">" << markupEscaped(code) << "</span> "
+           << markupEscaped(message) << "</li>";
     }
     html << "</ul>";
   }
@@ -143,7 +119,7 @@ std::string galleryPageHtml(const GalleryPage& page) {
   std::ostringstream html;
   html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
        << "<meta name=\"viewport\" content=\"width=device-width\">\n"
-       << "<title>" << htmlEscaped(page.title) << "</title>\n";
+       << "<title>" << markupEscaped(page.title) << "</title>\n";
   writeStyle(html);
   html << "</head>\n<body>\n";
   // The choices come before the header and main so that CSS can follow the checked one.
@@ -151,24 +127,24 @@ std::string galleryPageHtml(const GalleryPage& page) {
     html << "<input type=\"radio\" class=\"scale-choice\" name=\"scale\" id=\"scale-" << scale
          << "\"" << (scale == kScales[0] ? " checked" : "") << ">\n";
   }
-  html << "<header>\n<h1>" << htmlEscaped(page.title) << "</h1>\n";
-  if (!page.subtitle.empty()) html << "<p>" << htmlEscaped(page.subtitle) << "</p>\n";
+  html << "<header>\n<h1>" << markupEscaped(page.title) << "</h1>\n";
+  if (!page.subtitle.empty()) html << "<p>" << markupEscaped(page.subtitle) << "</p>\n";
   html << "<div class=\"scale\"><span>Image scale</span>";
   for (const int scale : kScales) {
     html << "<label for=\"scale-" << scale << "\">" << scale << "\u00D7</label>";
   }
   html << "</div>\n<nav>";
   for (std::size_t i = 0; i < page.sections.size(); ++i) {
-    html << "<a href=\"#section-" << i + 1 << "\">" << htmlEscaped(page.sections[i].title)
+    html << "<a href=\"#section-" << i + 1 << "\">" << markupEscaped(page.sections[i].title)
          << "</a>";
   }
   html << "</nav>\n</header>\n<main>\n";
   for (std::size_t i = 0; i < page.sections.size(); ++i) {
     const GallerySection& section = page.sections[i];
-    html << "<section id=\"section-" << i + 1 << "\">\n<h2>" << htmlEscaped(section.title)
+    html << "<section id=\"section-" << i + 1 << "\">\n<h2>" << markupEscaped(section.title)
          << "</h2>\n";
     for (const GalleryGroup& group : section.groups) {
-      if (!group.title.empty()) html << "<h3>" << htmlEscaped(group.title) << "</h3>\n";
+      if (!group.title.empty()) html << "<h3>" << markupEscaped(group.title) << "</h3>\n";
       html << "<div class=\"grid\" dir=\"rtl\">\n";
       for (const GalleryPicture& picture : group.pictures) writePicture(html, picture);
       html << "</div>\n";

@@ -9,8 +9,8 @@
 
 #include "platform/foundation/date.hpp"
 #include "platform/foundation/locale.hpp"
-#include "platform/foundation/time_zone.hpp"
 #include "platform/foundation/process_info.hpp"
+#include "platform/foundation/time_zone.hpp"
 #include "platform/foundation/world_scope.hpp"
 #include "platform/host/device.hpp"
 #include "platform/ui/color.hpp"

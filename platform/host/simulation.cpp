@@ -10,6 +10,7 @@
 #include "platform/host/atomic_file.hpp"
 #include "platform/host/errors.hpp"
 #include "platform/host/json_output.hpp"
+#include "platform/host/markup_text.hpp"
 #include "platform/host/strip.hpp"
 #include "platform/render/drawing_engine.hpp"
 
@@ -90,29 +91,6 @@ std::string timeOfDay(Date at) {
   return at.iso8601String().substr(11, 8) + "Z";
 }
 
-std::string htmlEscaped(std::string_view text) {
-  std::string escaped;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
-}
-
 std::string indexHtml(const ordered_json& simulation) {
   const double from =
       Date::fromISO8601(simulation["from"].get<std::string>())->timeIntervalSinceReferenceDate();
@@ -140,41 +118,42 @@ std::string indexHtml(const ordered_json& simulation) {
           "vertical-align:top}\n"
        << "td img{width:240px;height:auto}\ncode{font-size:12px;word-break:break-all}\n"
        << "</style>\n</head>\n<body>\n<h1>A day of the home widget</h1>\n<p>"
-       << htmlEscaped(simulation["family"].get<std::string>()) << ", "
-       << htmlEscaped(simulation["from"].get<std::string>()) << " to "
-       << htmlEscaped(simulation["to"].get<std::string>()) << ": " << simulation["reloads"].size()
+       << markupEscaped(simulation["family"].get<std::string>()) << ", "
+       << markupEscaped(simulation["from"].get<std::string>()) << " to "
+       << markupEscaped(simulation["to"].get<std::string>()) << ": " << simulation["reloads"].size()
        << " reloads, stale for " << simulation["staleSeconds"].dump() << " s in "
        << simulation["stale"].size() << " windows (red).</p>\n<div class=\"day\">\n";
   for (const ordered_json& window : simulation["stale"]) {
     html << "<div class=\"stale\" style=\"left:" << percent(window["from"]) << ";right:calc(100% - "
          << percent(window["to"]) << ")\" title=\""
-         << htmlEscaped(window["from"].get<std::string>()) << " to "
-         << htmlEscaped(window["to"].get<std::string>()) << "\"></div>\n";
+         << markupEscaped(window["from"].get<std::string>()) << " to "
+         << markupEscaped(window["to"].get<std::string>()) << "\"></div>\n";
   }
   for (const ordered_json& reload : simulation["reloads"]) {
     html << "<div class=\"reload\" style=\"left:" << percent(reload["at"]) << "\"><span>"
-         << htmlEscaped(timeOfDay(*Date::fromISO8601(reload["at"].get<std::string>()))) << " "
-         << htmlEscaped(reload["reason"].get<std::string>()) << "</span></div>\n";
+         << markupEscaped(timeOfDay(*Date::fromISO8601(reload["at"].get<std::string>()))) << " "
+         << markupEscaped(reload["reason"].get<std::string>()) << "</span></div>\n";
   }
   html << "</div>\n<h2>Reloads</h2>\n<table>\n<tr><th>at</th><th>reason</th><th>entry</th>"
        << "<th>widget</th></tr>\n";
   for (const ordered_json& reload : simulation["reloads"]) {
-    html << "<tr><td>" << htmlEscaped(reload["at"].get<std::string>()) << "</td><td>"
-         << htmlEscaped(reload["reason"].get<std::string>()) << "</td><td><code>"
-         << htmlEscaped(reload["entry"].dump()) << "</code></td><td><img src=\""
-         << htmlEscaped(reload["image"].get<std::string>()) << "\" alt=\"the widget at "
-         << htmlEscaped(reload["at"].get<std::string>()) << "\"></td></tr>\n";
+    html << "<tr><td>" << markupEscaped(reload["at"].get<std::string>()) << "</td><td>"
+         << markupEscaped(reload["reason"].get<std::string>()) << "</td><td><code>"
+         << markupEscaped(reload["entry"].dump()) << "</code></td><td><img src=\""
+         << markupEscaped(reload["image"].get<std::string>()) << "\" alt=\"the widget at "
+         << markupEscaped(reload["at"].get<std::string>()) << "\"></td></tr>\n";
   }
   html << "</table>\n<h2>Stale windows</h2>\n<table>\n<tr><th>from</th><th>to</th><th>seconds</th>"
        << "<th>shown</th><th>stored</th></tr>\n";
   for (const ordered_json& window : simulation["stale"]) {
-    html << "<tr><td>" << htmlEscaped(window["from"].get<std::string>()) << "</td><td>"
-         << htmlEscaped(window["to"].get<std::string>()) << "</td><td>" << window["seconds"].dump()
-         << "</td><td><code>" << htmlEscaped(window["shown"].dump()) << "</code></td><td><code>"
-         << htmlEscaped(window["stored"].dump()) << "</code></td></tr>\n";
+    html << "<tr><td>" << markupEscaped(window["from"].get<std::string>()) << "</td><td>"
+         << markupEscaped(window["to"].get<std::string>()) << "</td><td>"
+         << window["seconds"].dump() << "</td><td><code>" << markupEscaped(window["shown"].dump())
+         << "</code></td><td><code>" << markupEscaped(window["stored"].dump())
+         << "</code></td></tr>\n";
   }
   html << "</table>\n<h2>Filmstrip</h2>\n<img src=\""
-       << htmlEscaped(simulation["filmstrip"].get<std::string>())
+       << markupEscaped(simulation["filmstrip"].get<std::string>())
        << "\" alt=\"every reload of the day\" style=\"max-width:100%\">\n</body>\n</html>\n";
   return html.str();
 }

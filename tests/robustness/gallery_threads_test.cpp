@@ -19,17 +19,13 @@
 #include "platform/host/suite.hpp"
 #include "platform/host/surface.hpp"
 #include "shell/toval_widgets_bundle.hpp"
+#include "tests/support/shell_text.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using toval_test::readFile;
 
 TEST(GalleryThreadsTest, EveryImageOnThePageIsWrittenWhole) {
   const fs::path out = fs::temp_directory_path() / ("toval-gallery-" + std::to_string(::getpid()));

@@ -19,6 +19,7 @@
 
 #include "platform/foundation/property_list_value.hpp"
 #include "platform/foundation/property_list_writer.hpp"
+#include "tests/support/shell_text.hpp"
 
 namespace robustness {
 
@@ -35,18 +36,8 @@ struct Outcome {
   std::string err;
 };
 
-inline std::string quoted(const std::string& argument) {
-  std::string text = "'";
-  for (const char c : argument) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return text + "'";
-}
-
-inline std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using toval_test::quoted;
+using toval_test::readFile;
 
 inline void writeFile(const fs::path& path, std::string_view bytes) {
   fs::create_directories(path.parent_path());

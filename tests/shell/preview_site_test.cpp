@@ -14,6 +14,7 @@
 #include "platform/foundation/date.hpp"
 #include "platform/foundation/user_defaults.hpp"
 #include "shell/toval_widgets_bundle.hpp"
+#include "tests/support/shell_text.hpp"
 
 namespace {
 
@@ -26,12 +27,7 @@ constexpr const char* kAuthority = "127.0.0.1:8717";
 constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
 constexpr const char* kCheckIn = "2026-12-18T05:30:00Z";
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using toval_test::readFile;
 
 void writeFile(const fs::path& path, std::string_view bytes) {
   fs::create_directories(path.parent_path());

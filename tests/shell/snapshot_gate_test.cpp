@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/headless_chromium.hpp"
+#include "tests/support/shell_text.hpp"
 
 namespace {
 
@@ -28,18 +29,8 @@ struct Outcome {
   std::string err;
 };
 
-std::string quoted(const std::string& argument) {
-  std::string text = "'";
-  for (const char c : argument) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return text + "'";
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using toval_test::quoted;
+using toval_test::readFile;
 
 void writeFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

@@ -15,6 +15,8 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/support/shell_text.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -28,18 +30,8 @@ struct Outcome {
   std::string err;
 };
 
-std::string quoted(const std::string& argument) {
-  std::string text = "'";
-  for (const char c : argument) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return text + "'";
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using toval_test::quoted;
+using toval_test::readFile;
 
 std::pair<unsigned, unsigned> pngSize(const std::string& bytes) {
   const auto word = [&](std::size_t at) {
