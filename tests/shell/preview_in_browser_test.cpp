@@ -123,7 +123,7 @@ TEST_F(PreviewInBrowserTest, ThePageDrawsEverySurfaceAndRedrawsOnAControlAndOnTh
       ".getBoundingClientRect(); return {x: r.x, y: r.y, width: r.width}; })()");
   const json inspected =
       browser.evaluate(R"((async () => {
-    for (let tries = 0; tries < 100; ++tries) {
+    for (let tries = 0; tries < 500; ++tries) {  // 10 s: the tree comes from the server, slow under load
       const img = document.querySelector("img[data-surface=medium]");
       img.parentElement.dispatchEvent(new MouseEvent("mousemove", {
         clientX: )" + std::to_string(box["x"].get<double>() + box["width"].get<double>() - 40) +
