@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <variant>
 
 #include "platform/host/address_space.hpp"
 #include "platform/host/atomic_file.hpp"
@@ -16,7 +17,9 @@
 #include "platform/host/markup_text.hpp"
 #include "platform/host/parallel_runs.hpp"
 #include "platform/host/presentation_json.hpp"
+#include "platform/host/reference_file.hpp"
 #include "platform/host/renderer_fingerprint.hpp"
+#include "platform/host/report_folder.hpp"
 #include "platform/host/snapshot_report.hpp"
 #include "platform/host/surface_findings.hpp"
 #include "platform/host/tree_difference.hpp"
@@ -41,13 +44,11 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kRendererFile = "renderer.json";
 
+// The bytes of a file in the references folder, or nothing when it is missing or not one to read.
 std::optional<std::string> readWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(bytes).str();
+  auto bytes = readReferenceFile(path);
+  if (auto* read = std::get_if<std::string>(&bytes)) return std::move(*read);
+  return std::nullopt;
 }
 
 std::string percent(double fraction) {
@@ -56,14 +57,28 @@ std::string percent(double fraction) {
   return text;
 }
 
-// The references folder as it is: the stems of its snapshot files, and its renderer.
+// The references folder as it is: the stems of the reference pairs it holds that no snapshot
+// of the suite names (orphans), its renderer, and the files in it that are not ours.
 struct ReferenceFolder {
-  std::set<std::string> stems;
+  bool exists = false;
+  bool hasRenderer = false;
+  std::vector<std::string> orphans;
+  std::vector<std::string> strangers;  // file names, left alone
   std::optional<RendererFingerprint> renderer;
   std::string rendererProblem;
 };
 
-ReferenceFolder readFolder(const GateOptions& options) {
+// A pair the gate wrote: a PNG and, beside it, an inspect document.
+bool isReferencePair(const fs::path& folder, const std::string& stem) {
+  const auto png = readReferenceFile(folder / (stem + ".png"));
+  const auto* pngBytes = std::get_if<std::string>(&png);
+  if (pngBytes == nullptr || !pngBytes->starts_with("\x89PNG\r\n\x1a\n")) return false;
+  const auto json = readReferenceFile(folder / (stem + ".json"));
+  const auto* jsonBytes = std::get_if<std::string>(&json);
+  return jsonBytes != nullptr && isInspectionDocument(*jsonBytes);
+}
+
+ReferenceFolder readFolder(const GateOptions& options, const std::set<std::string>& names) {
   const fs::path& folder = options.references;
   std::error_code error;
   const fs::file_status status = fs::status(folder, error);
@@ -79,21 +94,44 @@ ReferenceFolder readFolder(const GateOptions& options) {
     throw RequestError("--references: " + folder.string() + " is not a folder");
   }
   ReferenceFolder found;
+  found.exists = true;
+  std::set<std::string> candidates;  // stems no snapshot names
+  std::vector<fs::path> files;
   for (fs::directory_iterator item(folder, error), end; !error && item != end;
        item.increment(error)) {
     const fs::path& path = item->path();
+    if (path.filename() == kRendererFile) {
+      found.hasRenderer = true;
+      continue;
+    }
     const std::string extension = path.extension().string();
-    if (path.filename() == kRendererFile) continue;
-    if (extension == ".png" || extension == ".json") found.stems.insert(path.stem().string());
+    const std::string stem = path.stem().string();
+    if ((extension == ".png" || extension == ".json") && names.contains(stem)) continue;
+    files.push_back(path);
+    if (extension == ".png" || extension == ".json") candidates.insert(stem);
   }
   if (error) {
     throw RequestError("--references: cannot read " + folder.string() + ": " + error.message());
   }
-  if (fs::exists(folder / kRendererFile, error)) {
-    const auto bytes = readWhole(folder / kRendererFile);
+  std::set<std::string> pairs;
+  for (const std::string& stem : candidates) {
+    if (isReferencePair(folder, stem)) pairs.insert(stem);
+  }
+  found.orphans.assign(pairs.begin(), pairs.end());
+  for (const fs::path& path : files) {
+    const std::string extension = path.extension().string();
+    const bool paired = (extension == ".png" || extension == ".json") &&
+                        pairs.contains(path.stem().string());
+    if (!paired) found.strangers.push_back(path.filename().string());
+  }
+  std::sort(found.strangers.begin(), found.strangers.end());
+  if (found.hasRenderer) {
+    const auto bytes = readReferenceFile(folder / kRendererFile);
     try {
-      if (!bytes) throw std::invalid_argument("cannot be read");
-      found.renderer = fingerprintFromJson(*bytes);
+      if (const auto* problem = std::get_if<ReferenceFileProblem>(&bytes)) {
+        throw std::invalid_argument(problem->why);
+      }
+      found.renderer = fingerprintFromJson(std::get<std::string>(bytes));
     } catch (const std::invalid_argument& problem) {
       found.rendererProblem = (folder / kRendererFile).string() + " " + problem.what();
     }
@@ -127,21 +165,32 @@ class Gate {
       : suite_(suite), options_(options), progress_(progress) {}
 
   GateRun run() {
-    const ReferenceFolder folder = readFolder(options_);
+    std::set<std::string> names;
+    for (const Snapshot& snapshot : suite_.snapshots) names.insert(snapshot.name);
+    const ReferenceFolder folder = readFolder(options_, names);
+    // A folder that does not say the gate made it is someone else's: recording into a project
+    // folder must not take its files for references.
+    if (options_.record != RecordMode::never && folder.exists && !folder.hasRenderer &&
+        !fs::is_empty(options_.references)) {
+      throw RequestError("--references: " + options_.references.string() + " has no " +
+                         std::string(kRendererFile) +
+                         " and is not empty, so it is not a references folder; nothing is "
+                         "recorded into it (name a new or empty folder)");
+    }
     requireAddressSpace(galleryAddressSpace, "verify the snapshots");
     const RendererFingerprint& current = rendererFingerprint();
     if (folder.renderer) {
       run_.rendererDifferences = fingerprintDifferences(*folder.renderer, current);
     } else if (!folder.rendererProblem.empty()) {
       run_.rendererDifferences.push_back(folder.rendererProblem);
-    } else if (!folder.stems.empty()) {
+    } else if (folder.exists && !fs::is_empty(options_.references)) {
       run_.rendererDifferences.push_back("the references folder does not say what drew it (" +
                                          std::string(kRendererFile) + " is missing)");
     }
     // The images of an earlier report are dropped, so the folder shows this run alone.
-    fs::create_directories(options_.report / "images");
-    for (const auto& item : fs::directory_iterator(options_.report / "images")) {
-      if (item.path().extension() == ".png") fs::remove(item.path());
+    prepareReportFolder(options_.report);
+    for (const std::string& stranger : folder.strangers) {
+      progress_ << (options_.references / stranger).string() << ": not a reference, left alone\n";
     }
 
     const std::size_t count = suite_.snapshots.size();
@@ -149,12 +198,7 @@ class Gate {
     pending_.resize(count);
     runInParallel(count, drawingThreads(), [&](std::size_t i) { check(i); });
 
-    std::set<std::string> names;
-    for (const Snapshot& snapshot : suite_.snapshots) names.insert(snapshot.name);
-    std::vector<std::string> orphans;
-    for (const std::string& stem : folder.stems) {
-      if (!names.contains(stem)) orphans.push_back(stem);
-    }
+    const std::vector<std::string>& orphans = folder.orphans;
     commit(orphans, current);
     for (const std::string& orphan : orphans) {
       SnapshotResult result;
@@ -251,18 +295,22 @@ class Gate {
       result.outcome = SnapshotResult::Outcome::unreadable;
       result.differences.push_back(why);
     };
-    const auto pngBytes = readWhole(png);
-    if (!pngBytes) return unreadable(png.string() + " is missing or cannot be read");
+    const auto pngRead = readReferenceFile(png);
+    if (const auto* problem = std::get_if<ReferenceFileProblem>(&pngRead)) {
+      return unreadable(png.string() + " " + problem->why);
+    }
     try {
-      reference = render::drawingEngine().decodePng(*pngBytes);
+      reference = render::drawingEngine().decodePng(std::get<std::string>(pngRead));
     } catch (const std::invalid_argument& problem) {
       return unreadable(png.string() + " is " + problem.what());
     }
-    const auto treeBytes = readWhole(json);
-    if (!treeBytes) return unreadable(json.string() + " is missing or cannot be read");
+    const auto treeRead = readReferenceFile(json);
+    if (const auto* problem = std::get_if<ReferenceFileProblem>(&treeRead)) {
+      return unreadable(json.string() + " " + problem->why);
+    }
     std::vector<std::string> treeLines;
     try {
-      treeLines = treeDifferences(*treeBytes, tree);
+      treeLines = treeDifferences(std::get<std::string>(treeRead), tree);
     } catch (const std::invalid_argument&) {
       return unreadable(json.string() + " is not an inspect document");
     }

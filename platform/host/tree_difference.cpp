@@ -164,6 +164,13 @@ json parsed(std::string_view document, const char* which) {
 
 }  // namespace
 
+bool isInspectionDocument(std::string_view document) {
+  const json value = json::parse(document, nullptr, false);
+  return !value.is_discarded() && value.is_object() && value.contains("size") &&
+         value["size"].is_object() && value.contains("tree") && value["tree"].is_object() &&
+         value.contains("accessibility") && value["accessibility"].is_array();
+}
+
 std::vector<std::string> treeDifferences(std::string_view reference, std::string_view actual,
                                          std::size_t most) {
   const json before = parsed(reference, "reference");

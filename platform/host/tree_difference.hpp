@@ -16,4 +16,8 @@ namespace host {
 std::vector<std::string> treeDifferences(std::string_view reference, std::string_view actual,
                                          std::size_t most = 30);
 
+// Whether `document` is an inspect document as the gate records one: an object with the surface's
+// size, tree and accessibility elements. Anything else in a references folder is not ours.
+bool isInspectionDocument(std::string_view document);
+
 }  // namespace host

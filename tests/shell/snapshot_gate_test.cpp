@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -168,7 +169,11 @@ TEST_F(SnapshotGateTest, EachRecordModeWritesWhatItSaysAndNothingElse) {
     writeFile(references_ / (medium + ".json"), good.at(std::string(kOther) + ".json"));
     fs::remove(references_ / (std::string(kSmall) + ".png"));
     fs::remove(references_ / (std::string(kSmall) + ".json"));
-    writeFile(references_ / "widget-renamed-systemSmall-dark-17.0.0.png", "x");
+    // An orphan is a pair the gate wrote under a name the suite no longer has.
+    writeFile(references_ / "widget-renamed-systemSmall-dark-17.0.0.png",
+              good.at(std::string(kOther) + ".png"));
+    writeFile(references_ / "widget-renamed-systemSmall-dark-17.0.0.json",
+              good.at(std::string(kOther) + ".json"));
     const auto before = contents(references_);
 
     const Outcome result = gate("verify", {"--record", c.mode});
@@ -186,6 +191,96 @@ TEST_F(SnapshotGateTest, EachRecordModeWritesWhatItSaysAndNothingElse) {
       EXPECT_EQ(after, good);
     }
   }
+}
+
+TEST_F(SnapshotGateTest, FilesThatAreNotReferencesAreNeverTakenForOrphans) {
+  // A project folder: no renderer.json, so recording into it is refused and nothing changes.
+  const fs::path project = scratch_ / "project";
+  fs::create_directories(project);
+  const std::map<std::string, std::string> own = {
+      {"package.json", "{\"name\": \"app\"}"},
+      {"tsconfig.json", "{}"},
+      {"logo.png", "\x89PNG\r\n\x1a\nnot ours"}};
+  for (const auto& [name, bytes] : own) writeFile(project / name, bytes);
+  for (const char* command : {"record", "verify"}) {
+    SCOPED_TRACE(command);
+    const Outcome refused =
+        run({command, "--references", project.string(), "--scenarios",
+             (scratch_ / "scenarios").string(), "--suite", suite_.string(), "--report",
+             report_.string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("has no renderer.json and is not empty"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(contents(project), own);
+  }
+
+  // A references folder of ours with strangers in it: they are named once and left alone, while
+  // a pair the gate wrote under a name no snapshot has is removed.
+  recordAll();
+  const auto good = contents(references_);
+  std::map<std::string, std::string> strangers = own;
+  strangers["half-pair.png"] = good.at(std::string(kOther) + ".png");  // no JSON beside it
+  strangers["not-inspect.png"] = good.at(std::string(kOther) + ".png");
+  strangers["not-inspect.json"] = R"({"tree": {}})";
+  for (const auto& [name, bytes] : strangers) writeFile(references_ / name, bytes);
+  writeFile(references_ / "widget-gone-systemSmall-dark-17.0.0.png",
+            good.at(std::string(kOther) + ".png"));
+  writeFile(references_ / "widget-gone-systemSmall-dark-17.0.0.json",
+            good.at(std::string(kOther) + ".json"));
+  const Outcome recorded = gate("record");
+  EXPECT_EQ(recorded.status, 0) << recorded.err;
+  auto expected = good;
+  expected.insert(strangers.begin(), strangers.end());
+  EXPECT_EQ(contents(references_), expected);
+  for (const auto& [name, bytes] : strangers) {
+    const std::string line = (references_ / name).string() + ": not a reference, left alone";
+    const auto at = recorded.err.find(line);
+    EXPECT_NE(at, std::string::npos) << name << "\n" << recorded.err;
+    EXPECT_EQ(recorded.err.find(line, at + 1), std::string::npos) << name;
+  }
+}
+
+TEST_F(SnapshotGateTest, TheReportWritesOnlyIntoAFolderOfItsOwn) {
+  recordAll();
+  const fs::path pictures = scratch_ / "pictures";
+  fs::create_directories(pictures);
+  writeFile(pictures / "holiday.png", "holiday");
+  writeFile(pictures / "x.diff.png", "a picture of the user's");
+
+  // images/ linked to the user's pictures: refused before anything is drawn, nothing deleted.
+  const fs::path linked = scratch_ / "linked-report";
+  fs::create_directories(linked);
+  fs::create_directory_symlink(pictures, linked / "images");
+  // A report folder that is a link, and a folder that holds something other than a report.
+  const fs::path linkedFolder = scratch_ / "report-link";
+  fs::create_directory_symlink(pictures, linkedFolder);
+  const fs::path site = scratch_ / "site";
+  fs::create_directories(site);
+  writeFile(site / "index.html", "<html>my site</html>");
+  for (const fs::path& folder : {linked, linkedFolder, site}) {
+    SCOPED_TRACE(folder.string());
+    const auto siteBefore = contents(site);
+    const Outcome refused = run({"verify", "--references", references_.string(), "--scenarios",
+                                 (scratch_ / "scenarios").string(), "--suite", suite_.string(),
+                                 "--report", folder.string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err.find("[1/"), std::string::npos) << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+    EXPECT_EQ(readFile(pictures / "holiday.png"), "holiday");
+    EXPECT_EQ(readFile(pictures / "x.diff.png"), "a picture of the user's");
+    EXPECT_EQ(contents(site), siteBefore);
+  }
+
+  // An earlier report of ours: its images are replaced, anything else in images/ is kept.
+  writeFile(references_ / (std::string(kMedium) + ".png"),
+            readFile(references_ / (std::string(kOther) + ".png")));
+  EXPECT_EQ(gate("verify").status, 1);
+  writeFile(report_ / "images" / "stale.diff.png", "stale");
+  writeFile(report_ / "images" / "notes.png", "kept");
+  EXPECT_EQ(gate("verify").status, 1);
+  EXPECT_FALSE(fs::exists(report_ / "images" / "stale.diff.png"));
+  EXPECT_EQ(readFile(report_ / "images" / "notes.png"), "kept");
+  EXPECT_TRUE(fs::exists(report_ / "images" / (std::string(kMedium) + ".diff.png")));
 }
 
 TEST_F(SnapshotGateTest, AFailureSaysWhatChangedInWordsInTheReportAndInJUnit) {
