@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/atomic_file.hpp"
-#include "platform/host/gallery.hpp"
 #include "platform/host/host_world.hpp"
 #include "platform/host/surface.hpp"
 #include "shell/toval_widgets_bundle.hpp"
+#include "workbench/gate/gallery.hpp"
+#include "workbench/output/atomic_file.hpp"
 
 namespace {
 

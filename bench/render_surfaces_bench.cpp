@@ -13,9 +13,9 @@
 #include "platform/foundation/clock.hpp"
 #include "platform/host/host_world.hpp"
 #include "platform/host/surface.hpp"
-#include "platform/host/surface_findings.hpp"
 #include "platform/widgetkit/widget_configuration.hpp"
 #include "shell/toval_widgets_bundle.hpp"
+#include "workbench/diagnostics/surface_findings.hpp"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <sstream>
 #include <string>
 
-#include "platform/host/gallery.hpp"
-#include "platform/host/snapshot_gate.hpp"
-#include "platform/host/suite.hpp"
 #include "shell/toval_widgets_bundle.hpp"
+#include "workbench/gate/gallery.hpp"
+#include "workbench/gate/snapshot_gate.hpp"
+#include "workbench/gate/suite.hpp"
 
 namespace {
 

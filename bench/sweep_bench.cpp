@@ -14,12 +14,12 @@
 
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/world_scope.hpp"
-#include "platform/host/atomic_file.hpp"
 #include "platform/host/host_world.hpp"
 #include "platform/host/surface.hpp"
-#include "platform/host/sweep.hpp"
 #include "platform/widgetkit/widget_configuration.hpp"
 #include "shell/toval_widgets_bundle.hpp"
+#include "workbench/output/atomic_file.hpp"
+#include "workbench/time/sweep.hpp"
 
 namespace {
 

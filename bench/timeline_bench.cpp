@@ -16,9 +16,9 @@
 #include "bench/bare_read.hpp"
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/user_defaults.hpp"
-#include "platform/host/json_output.hpp"
 #include "platform/widgetkit/widget_configuration.hpp"
 #include "shell/toval_widgets_bundle.hpp"
+#include "workbench/output/json_output.hpp"
 
 namespace {
 

@@ -82,3 +82,12 @@ function(toval_concurrency_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES TIMEOUT 300 LABELS concurrency)
   add_dependencies(concurrency_tests ${name})
 endfunction()
+
+# toval_runs_executable(<test target>): the test runs the built toval-widgets, named by
+# TOVAL_WIDGETS_EXE.
+function(toval_runs_executable target)
+  if(TARGET ${target})
+    add_dependencies(${target} toval-widgets)
+    target_compile_definitions(${target} PRIVATE TOVAL_WIDGETS_EXE="$<TARGET_FILE:toval-widgets>")
+  endif()
+endfunction()

@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/host/atomic_file.hpp"
 #include "platform/render/cairo/png_writer.hpp"
 #include "platform/text/font_faces.hpp"
+#include "workbench/output/atomic_file.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 4) {

@@ -14,12 +14,12 @@
 #include <sstream>
 #include <string>
 
-#include "platform/host/gallery.hpp"
 #include "platform/host/host_world.hpp"
-#include "platform/host/suite.hpp"
 #include "platform/host/surface.hpp"
 #include "shell/toval_widgets_bundle.hpp"
 #include "tests/support/shell_text.hpp"
+#include "workbench/gate/gallery.hpp"
+#include "workbench/gate/suite.hpp"
 
 namespace {
 

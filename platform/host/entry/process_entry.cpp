@@ -1,7 +1,0 @@
-// The C runtime's entry, which goes straight to the platform's extension entry.
-
-#include "platform/host/extension_main.hpp"
-
-int main(int argc, char** argv) {
-  return NSExtensionMain(argc, argv);
-}

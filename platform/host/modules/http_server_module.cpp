@@ -1,9 +1,0 @@
-// The HTTP server module: cpp-httplib, and OpenSSL, zlib and Brotli with it, for `preview` alone.
-
-#include "platform/host/http/httplib_server.hpp"
-#include "platform/host/modules/engines.hpp"
-
-extern "C" __attribute__((visibility("default"))) host::HttpServerEngine* toval_http_server_engine(
-    int interfaceVersion) {
-  return interfaceVersion == host::moduleInterfaceVersion ? &host::httplibServerEngine() : nullptr;
-}

@@ -1,0 +1,106 @@
+// `preview` as its users run it: the built executable serving on the loopback, talked to over
+// HTTP, following the store on disk, and stopped by a signal.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "tests/workbench/preview/preview_process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using preview_testing::authorityOf;
+using preview_testing::PreviewProcess;
+
+const fs::path kExamples = fs::path(TOVAL_SOURCE_DIR) / "examples";
+
+class PreviewCommandTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    scratch_ =
+        fs::temp_directory_path() / ("toval-preview-cli-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(scratch_);
+    root_ = scratch_ / "containers";
+    fs::create_directories(root_);
+    fs::copy(kExamples / "scenarios/at-work", root_, fs::copy_options::recursive);
+  }
+  void TearDown() override { fs::remove_all(scratch_); }
+
+  fs::path scratch_;
+  fs::path root_;
+};
+
+TEST_F(PreviewCommandTest, ServesOnTheLoopbackFollowsTheStoreAndStopsOnASignal) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    PreviewProcess preview(root_, {"preview", "--port", "0"});
+    const auto [address, port] = authorityOf(preview.firstLine());
+    ASSERT_GT(port, 0) << "first line: " << preview.firstLine() << "\n" << preview.errors();
+
+    httplib::Client client(address, port);
+    const auto page = client.Get("/");
+    ASSERT_TRUE(page) << preview.errors();
+    EXPECT_EQ(page->status, 200);
+    const auto image = client.Get("/api/render?surface=medium&checkIn=2026-12-18T06:00:00Z");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->status, 200) << image->body;
+    EXPECT_EQ(image->get_header_value("Content-Type"), "image/png");
+
+    // Another name for the same socket is refused, as is a body past the bound.
+    const auto rebound = client.Get("/", {{"Host", "attacker.example:" + std::to_string(port)}});
+    ASSERT_TRUE(rebound);
+    EXPECT_EQ(rebound->status, 403);
+    const auto large = client.Post("/api/store", std::string(1 << 20, 'x'), "application/json");
+    ASSERT_TRUE(large);
+    EXPECT_EQ(large->status, 413);
+
+    // A change on disk reaches an open event stream.
+    std::atomic<bool> told = false;
+    std::thread listening([&, address = address, port = port] {
+      httplib::Client events(address, port);
+      events.set_read_timeout(15);
+      events.Get("/api/events", [&](const char* data, std::size_t length) {
+        if (std::string_view(data, length).find("event: change") != std::string_view::npos) {
+          told = true;
+          return false;
+        }
+        return true;
+      });
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string write = std::string(TOVAL_WIDGETS_EXE) + " --containers " + root_.string() +
+                              " defaults write group.toval widget_leave -int 4";
+    ASSERT_EQ(std::system(write.c_str()), 0);
+    listening.join();
+    EXPECT_TRUE(told);
+
+    EXPECT_EQ(preview.stop(signal), 0) << preview.errors();
+    EXPECT_NE(preview.errors().find("preview stopped"), std::string::npos) << preview.errors();
+  }
+}
+
+TEST_F(PreviewCommandTest, ATakenPortOrABadOptionIsAOneLineError) {
+  PreviewProcess first(root_, {"preview", "--port", "0"});
+  const int port = authorityOf(first.firstLine()).second;
+  ASSERT_GT(port, 0) << first.errors();
+
+  const std::vector<std::pair<std::vector<std::string>, int>> cases = {
+      {{"preview", "--port", std::to_string(port)}, 1},
+      {{"preview", "--port", "70000"}, 2},
+      {{"preview", "--state", "-"}, 2},
+      {{"preview", "--scenarios", (scratch_ / "absent").string()}, 2},
+  };
+  for (const auto& [arguments, status] : cases) {
+    PreviewProcess failing(root_, arguments);
+    EXPECT_EQ(failing.firstLine(), "") << arguments.back();
+    EXPECT_EQ(failing.stop(0), status) << arguments.back() << ": " << failing.errors();
+    const std::string errors = failing.errors();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The preview's page in a real browser (headless Chromium): the pictures appear, a control change
+// redraws them, a change of the store on disk redraws them without a reload, and hovering shows
+// the laid-out tree.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/headless_chromium.hpp"
+#include "tests/workbench/preview/preview_process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using preview_testing::PreviewProcess;
+using toval::testing_support::HeadlessChromium;
+
+// Resolves once the page has drawn past `generation`, with what it drew: for each surface whether
+// its picture shows, its size in pixels and its mean brightness (0-255).
+std::string drawnAfter(int generation) {
+  return R"((async () => {
+    while (Number(document.body.dataset.generation || 0) <= )" +
+         std::to_string(generation) + R"()
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    const surfaces = {};
+    for (const img of document.querySelectorAll("img[data-surface]")) {
+      const canvas = document.createElement("canvas");
+      canvas.width = img.naturalWidth;
+      canvas.height = img.naturalHeight;
+      let brightness = null;
+      if (!img.hidden && img.naturalWidth > 0) {
+        const context = canvas.getContext("2d");
+        context.drawImage(img, 0, 0);
+        const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+        let sum = 0;
+        for (let i = 0; i < pixels.length; i += 4) sum += (pixels[i] + pixels[i + 1] + pixels[i + 2]) / 3;
+        brightness = sum / (pixels.length / 4);
+      }
+      surfaces[img.dataset.surface] = {shown: !img.hidden && img.naturalWidth > 0,
+                                       width: img.naturalWidth, height: img.naturalHeight,
+                                       brightness, src: img.src};
+    }
+    return {generation: Number(document.body.dataset.generation), surfaces,
+            status: document.getElementById("status").textContent};
+  })())";
+}
+
+class PreviewInBrowserTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    scratch_ =
+        fs::temp_directory_path() / ("toval-preview-browser-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(scratch_);
+    root_ = scratch_ / "containers";
+    fs::create_directories(root_);
+    fs::copy(fs::path(TOVAL_SOURCE_DIR) / "examples/scenarios/at-work", root_,
+             fs::copy_options::recursive);
+  }
+  void TearDown() override { fs::remove_all(scratch_); }
+
+  fs::path scratch_;
+  fs::path root_;
+};
+
+TEST_F(PreviewInBrowserTest, ThePageDrawsEverySurfaceAndRedrawsOnAControlAndOnTheDisk) {
+  PreviewProcess preview(
+      root_, {"--locale", "ar", "--time-zone", "Asia/Riyadh", "preview", "--port", "0"});
+  ASSERT_EQ(preview.firstLine().rfind("http://127.0.0.1:", 0), 0u) << preview.errors();
+  HeadlessChromium browser({.width = 1280, .height = 1400});
+  browser.load(preview.firstLine());
+
+  const json opened = browser.evaluate(drawnAfter(0));
+  for (const char* surface : {"small", "medium", "lock-screen", "expanded", "compact-leading",
+                              "compact-trailing", "minimal"}) {
+    EXPECT_TRUE(opened["surfaces"][surface]["shown"]) << surface << " " << opened.dump();
+  }
+  // Drawn at 3x: 158 x 158 points.
+  EXPECT_EQ(opened["surfaces"]["small"]["width"], 474);
+  EXPECT_EQ(opened["surfaces"]["small"]["height"], 474);
+
+  // A control: the dark scheme redraws the widget, much darker.
+  const int first = opened["generation"];
+  browser.evaluate(
+      "(() => { const scheme = document.getElementById('scheme'); scheme.value = 'dark';"
+      " scheme.dispatchEvent(new Event('change')); })()");
+  const json dark = browser.evaluate(drawnAfter(first));
+  EXPECT_LT(dark["surfaces"]["medium"]["brightness"].get<double>(),
+            opened["surfaces"]["medium"]["brightness"].get<double>() - 100)
+      << dark.dump();
+
+  // The store changed on disk by another program: redrawn without a reload, the new value in
+  // the store's table.
+  const std::string write = std::string(TOVAL_WIDGETS_EXE) + " --containers " + root_.string() +
+                            " defaults write group.toval widget_leave -int 4";
+  ASSERT_EQ(std::system(write.c_str()), 0);
+  // The first redraw may come from the writer's first steps; the store's new value comes with
+  // a redraw of its own.
+  json changed = browser.evaluate(drawnAfter(dark["generation"]));
+  for (int redraws = 0; redraws < 10 && browser.evaluate("document.querySelector("
+                                                         "'tr[data-key=widget_leave] td.value')"
+                                                         ".textContent") != "4";
+       ++redraws) {
+    changed = browser.evaluate(drawnAfter(changed["generation"]));
+  }
+  EXPECT_NE(changed["status"].get<std::string>().find("changed on disk"), std::string::npos)
+      << changed["status"];
+  EXPECT_NE(changed["surfaces"]["medium"]["src"], dark["surfaces"]["medium"]["src"]);
+  EXPECT_NE(changed["surfaces"]["medium"]["brightness"], dark["surfaces"]["medium"]["brightness"]);
+  EXPECT_EQ(browser.evaluate("document.querySelector('tr[data-key=widget_leave] td.value')"
+                             ".textContent"),
+            "4");
+  EXPECT_EQ(browser.evaluate("performance.getEntriesByType('navigation').length"), 1)
+      << "the page was not reloaded";
+
+  // Hovering the leave number shows its node of the laid-out tree.
+  browser.evaluate(R"((async () => {
+    while (!document.querySelector("#doctorList li")) await new Promise((r) => setTimeout(r, 20));
+  })())");
+  const json box = browser.evaluate(
+      "(() => { const r = document.querySelector('img[data-surface=medium]')"
+      ".getBoundingClientRect(); return {x: r.x, y: r.y, width: r.width}; })()");
+  const json inspected =
+      browser.evaluate(R"((async () => {
+    for (let tries = 0; tries < 500; ++tries) {  // 10 s: the tree comes from the server, slow under load
+      const img = document.querySelector("img[data-surface=medium]");
+      img.parentElement.dispatchEvent(new MouseEvent("mousemove", {
+        clientX: )" + std::to_string(box["x"].get<double>() + box["width"].get<double>() - 40) +
+                       R"(, clientY: )" + std::to_string(box["y"].get<double>() + 60) + R"(,
+        bubbles: true}));
+      const inspector = document.getElementById("inspector");
+      if (!inspector.hidden) return inspector.textContent;
+      await new Promise((r) => setTimeout(r, 20));
+    }
+    return "";
+  })())");
+  EXPECT_NE(inspected.get<std::string>().find(" pt"), std::string::npos) << inspected;
+
+  EXPECT_EQ(preview.stop(SIGTERM), 0) << preview.errors();
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include "workbench/cli/sweep_command.hpp"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
+
+#include "platform/host/errors.hpp"
+#include "workbench/cli/command_line.hpp"
+#include "workbench/time/sweep.hpp"
+
+namespace host {
+namespace {
+
+constexpr ActivityPresentation kEveryPresentation[] = {
+    ActivityPresentation::lockScreen, ActivityPresentation::expanded,
+    ActivityPresentation::compactLeading, ActivityPresentation::compactTrailing,
+    ActivityPresentation::minimal};
+
+// `all` leaves out the island's presentations on a device without one; naming one of them there
+// is a failed request, as it is for `activity`.
+std::vector<ActivityPresentation> chosenPresentations(const std::string& name,
+                                                      const HostWorld& world) {
+  if (name == "all") {
+    std::vector<ActivityPresentation> chosen;
+    for (const ActivityPresentation presentation : kEveryPresentation) {
+      if (presentation == ActivityPresentation::lockScreen || world.device->dynamicIsland) {
+        chosen.push_back(presentation);
+      }
+    }
+    return chosen;
+  }
+  const auto presentation = activityPresentationNamed(name);
+  if (!presentation) {
+    throw UsageError("--presentation: unknown presentation \"" + name + "\" (expected " +
+                     std::string(activityPresentationNames) + " or all)");
+  }
+  return {*presentation};
+}
+
+double durationOption(const char* option, const std::string& text, double fallback) {
+  if (text.empty()) return fallback;
+  const auto seconds = parseDuration(text);
+  if (!seconds) {
+    throw UsageError(std::string(option) + ": \"" + text +
+                     "\" is not a duration (for example 90s, 45m, 1h30m or 21h)");
+  }
+  return *seconds;
+}
+
+}  // namespace
+
+std::optional<double> parseDuration(std::string_view text) {
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  double total = 0;
+  int lastUnit = 4;  // units must come in order: h, then m, then s
+  while (!text.empty()) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end == text.data() || !std::isfinite(value) || value < 0) {
+      return std::nullopt;
+    }
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    if (text.empty()) {
+      if (lastUnit != 4) return std::nullopt;  // "1h30": a bare number only on its own
+      total += value;
+      break;
+    }
+    const std::string_view units = "smh";
+    const std::size_t unit = units.find(text.front());
+    if (unit == std::string_view::npos || static_cast<int>(unit) >= lastUnit) return std::nullopt;
+    lastUnit = static_cast<int>(unit);
+    total += value * std::pow(60.0, static_cast<double>(unit));
+    text.remove_prefix(1);
+  }
+  if (!std::isfinite(total)) return std::nullopt;
+  return negative ? -total : total;
+}
+
+CLI::App* defineSweepCommand(CLI::App& app, SweepOptions& options) {
+  CLI::App* command =
+      app.add_subcommand("sweep", "A Live Activity presentation through its timer's range");
+  command->add_option("--state", options.stateFile,
+                      "A state record (JSON) file, or - for standard input");
+  command->add_option("--check-in", options.checkIn,
+                      "The check-in instant, ISO-8601, instead of --state");
+  command
+      ->add_option("--presentation", options.presentation,
+                   std::string(activityPresentationNames) + ", or all")
+      ->required();
+  command->add_option("--from", options.from,
+                      "Where the range starts, after the timer's start (default: 0s)");
+  command->add_option("--to", options.to,
+                      "Where the range ends, after the timer's start (default: 21h)");
+  command->add_option("--out", options.out, "The folder to write")->required();
+  return command;
+}
+
+void checkSweepOptions(const SweepOptions& options, const HostWorld& world) {
+  const SweepRange range{durationOption("--from", options.from, SweepRange{}.from),
+                         durationOption("--to", options.to, SweepRange{}.to)};
+  if (range.to < range.from) {
+    throw UsageError("--to: the range ends (" + (options.to.empty() ? "21h" : options.to) +
+                     ") before it starts (" + (options.from.empty() ? "0s" : options.from) + ")");
+  }
+  chosenPresentations(options.presentation, world);
+  std::error_code error;
+  if (std::filesystem::exists(options.out, error) &&
+      !std::filesystem::is_directory(options.out, error)) {
+    throw UsageError("--out: " + options.out + " is not a folder");
+  }
+}
+
+int runSweep(const SweepOptions& options, const widgetkit::ActivityPresentations& presentations,
+             const HostWorld& world, std::ostream& err) {
+  checkSweepOptions(options, world);
+  const SweepRange range{durationOption("--from", options.from, SweepRange{}.from),
+                         durationOption("--to", options.to, SweepRange{}.to)};
+  const auto chosen = chosenPresentations(options.presentation, world);
+  if (chosen.empty()) throw RequestError("the device shows none of these presentations");
+  if (options.presentation == "all" && !world.device->dynamicIsland) {
+    err << world.device->name << " has no Dynamic Island: sweeping the lock screen only\n";
+  }
+  const std::vector<PresentationSweep> sweeps = sweep(presentations, chosen, range, world);
+  writeSweep(sweeps, options.out, err);
+  for (const PresentationSweep& swept : sweeps) {
+    for (const SweepFrame& frame : swept.frames) {
+      if (!frame.fits) {
+        err << "toval-widgets: " << nameOf(swept.presentation) << " does not fit at "
+            << frame.at.iso8601String() << ": " << frame.misfit << "\n";
+        return exitRequestFailed;
+      }
+    }
+  }
+  return exitSuccess;
+}
+
+}  // namespace host

@@ -1,0 +1,87 @@
+#include "workbench/gate/image_comparison.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "workbench/gate/color_difference.hpp"
+
+namespace host {
+namespace {
+
+bool inside(const render::Image& image, int x, int y) {
+  return x < image.width && y < image.height;
+}
+
+// Whether the pixel at (x, y) of both images matches; `difference` gets its ΔE00 when computed.
+bool matchesAt(const render::Image& reference, const render::Image& actual, int x, int y,
+               double tolerance, double& difference) {
+  difference = 0;
+  if (!inside(reference, x, y) || !inside(actual, x, y)) return false;
+  const std::uint8_t* a = reference.pixel(x, y);
+  const std::uint8_t* b = actual.pixel(x, y);
+  if (std::memcmp(a, b, 4) == 0) return true;
+  difference = pixelDifference(a, b);
+  return tolerance > 0 && difference <= tolerance;
+}
+
+double toleranceOf(double perceptualPrecision) {
+  return std::max(0.0, (1 - perceptualPrecision) * 100);
+}
+
+}  // namespace
+
+bool PixelComparison::matches(double precision) const {
+  if (!sameSize) return false;
+  if (differing == 0) return true;
+  return static_cast<double>(pixels - differing) >= precision * static_cast<double>(pixels);
+}
+
+PixelComparison comparePixels(const render::Image& reference, const render::Image& actual,
+                              double perceptualPrecision) {
+  PixelComparison comparison;
+  comparison.sameSize = reference.width == actual.width && reference.height == actual.height;
+  const int width = std::max(reference.width, actual.width);
+  const int height = std::max(reference.height, actual.height);
+  comparison.pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (comparison.sameSize && reference.rgba == actual.rgba) return comparison;
+  const double tolerance = toleranceOf(perceptualPrecision);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      double difference = 0;
+      if (!matchesAt(reference, actual, x, y, tolerance, difference)) ++comparison.differing;
+      comparison.largestDifference = std::max(comparison.largestDifference, difference);
+    }
+  }
+  return comparison;
+}
+
+render::Image differenceImage(const render::Image& reference, const render::Image& actual,
+                              double perceptualPrecision) {
+  const double tolerance = toleranceOf(perceptualPrecision);
+  render::Image diff{
+      std::max(reference.width, actual.width), std::max(reference.height, actual.height), {}};
+  diff.rgba.resize(static_cast<std::size_t>(diff.width) * diff.height * 4);
+  std::uint8_t* out = diff.rgba.data();
+  for (int y = 0; y < diff.height; ++y) {
+    for (int x = 0; x < diff.width; ++x, out += 4) {
+      double difference = 0;
+      if (!matchesAt(reference, actual, x, y, tolerance, difference)) {
+        constexpr std::uint8_t kMagenta[4] = {255, 0, 170, 255};
+        std::memcpy(out, kMagenta, 4);
+        continue;
+      }
+      // The reference over white, three quarters of the way to white.
+      const std::uint8_t* p = reference.pixel(x, y);
+      const double alpha = p[3] / 255.0;
+      for (int c = 0; c < 3; ++c) {
+        const double over = p[c] * alpha + 255 * (1 - alpha);
+        out[c] = static_cast<std::uint8_t>(std::lround(255 - (255 - over) * 0.25));
+      }
+      out[3] = 255;
+    }
+  }
+  return diff;
+}
+
+}  // namespace host

@@ -1,0 +1,48 @@
+#include "workbench/gate/parallel_runs.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
+#include <vector>
+
+namespace host {
+namespace {
+
+// Each thread holds a text engine (its font map and shaped texts) and the pixels of the images it
+// has in hand: about 3.5 MiB drawing the gallery and 5 MiB verifying (the reference's pixels beside
+// the drawing's). With three, the examples' gallery peaked at 35-36 MiB (whole process, of its
+// 40 MiB aim; 38-41 MiB with four) and verifying them at 39-43 MiB (of 64).
+constexpr unsigned kMostDrawingThreads = 3;
+
+}  // namespace
+
+unsigned drawingThreads() {
+  return std::clamp(std::thread::hardware_concurrency(), 1u, kMostDrawingThreads);
+}
+
+void runInParallel(std::size_t count, unsigned threads,
+                   const std::function<void(std::size_t)>& work) {
+  std::atomic<std::size_t> next = 0;
+  std::vector<std::exception_ptr> failures(count);
+  const auto take = [&] {
+    for (std::size_t i = next++; i < count; i = next++) {
+      try {
+        work(i);
+      } catch (...) {
+        failures[i] = std::current_exception();
+      }
+    }
+  };
+  const std::size_t helpers = std::min<std::size_t>(std::max(threads, 1u), count) - (count > 0);
+  std::vector<std::thread> pool;
+  pool.reserve(helpers);
+  for (std::size_t t = 0; t < helpers; ++t) pool.emplace_back(take);
+  take();
+  for (std::thread& thread : pool) thread.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
+}  // namespace host

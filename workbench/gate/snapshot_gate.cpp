@@ -1,0 +1,469 @@
+#include "workbench/gate/snapshot_gate.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <variant>
+
+#include "platform/host/address_space.hpp"
+#include "platform/host/errors.hpp"
+#include "platform/render/drawing_engine.hpp"
+#include "workbench/diagnostics/presentation_json.hpp"
+#include "workbench/diagnostics/surface_findings.hpp"
+#include "workbench/gate/image_comparison.hpp"
+#include "workbench/gate/parallel_runs.hpp"
+#include "workbench/gate/reference_file.hpp"
+#include "workbench/gate/renderer_fingerprint.hpp"
+#include "workbench/gate/report_folder.hpp"
+#include "workbench/gate/snapshot_report.hpp"
+#include "workbench/gate/tree_difference.hpp"
+#include "workbench/output/atomic_file.hpp"
+#include "workbench/output/markup_text.hpp"
+
+namespace host {
+namespace {
+
+// A snapshot's findings as its report section lists them, one a line.
+std::optional<ReportSection> findingsSection(const Surface& surface) {
+  const std::vector<SurfaceFinding> findings = surfaceFindings(surface);
+  if (findings.empty()) return std::nullopt;
+  std::string html = "<ul class=\"findings\">";
+  for (const SurfaceFinding& finding : findings) {
+    html += "<li><strong>" + markupEscaped(finding.code) + "</strong> " +
+            markupEscaped(finding.message) + "</li>";
+  }
+  return ReportSection{"Findings", html + "</ul>"};
+}
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kRendererFile = "renderer.json";
+
+// The bytes of a file in the references folder, or nothing when it is missing or not one to read.
+std::optional<std::string> readWhole(const fs::path& path) {
+  auto bytes = readReferenceFile(path);
+  if (auto* read = std::get_if<std::string>(&bytes)) return std::move(*read);
+  return std::nullopt;
+}
+
+std::string percent(double fraction) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f%%", fraction * 100);
+  return text;
+}
+
+// The references folder as it is: the stems of the reference pairs it holds that no snapshot
+// of the suite names (orphans), its renderer, and the files in it that are not ours.
+struct ReferenceFolder {
+  bool exists = false;
+  bool hasRenderer = false;
+  std::vector<std::string> orphans;
+  std::vector<std::string> strangers;  // file names, left alone
+  std::optional<RendererFingerprint> renderer;
+  std::string rendererProblem;
+};
+
+// A pair the gate wrote: a PNG and, beside it, an inspect document.
+bool isReferencePair(const fs::path& folder, const std::string& stem) {
+  const auto png = readReferenceFile(folder / (stem + ".png"));
+  const auto* pngBytes = std::get_if<std::string>(&png);
+  if (pngBytes == nullptr || !pngBytes->starts_with("\x89PNG\r\n\x1a\n")) return false;
+  const auto json = readReferenceFile(folder / (stem + ".json"));
+  const auto* jsonBytes = std::get_if<std::string>(&json);
+  return jsonBytes != nullptr && isInspectionDocument(*jsonBytes);
+}
+
+ReferenceFolder readFolder(const GateOptions& options, const std::set<std::string>& names) {
+  const fs::path& folder = options.references;
+  std::error_code error;
+  const fs::file_status status = fs::status(folder, error);
+  if (!fs::exists(status)) {
+    if (!options.recordAsked) {
+      throw RequestError("--references: " + folder.string() +
+                         " does not exist (record references into it with `record --references " +
+                         folder.string() + "`)");
+    }
+    return {};
+  }
+  if (!fs::is_directory(status)) {
+    throw RequestError("--references: " + folder.string() + " is not a folder");
+  }
+  ReferenceFolder found;
+  found.exists = true;
+  std::set<std::string> candidates;  // stems no snapshot names
+  std::vector<fs::path> files;
+  for (fs::directory_iterator item(folder, error), end; !error && item != end;
+       item.increment(error)) {
+    const fs::path& path = item->path();
+    if (path.filename() == kRendererFile) {
+      found.hasRenderer = true;
+      continue;
+    }
+    const std::string extension = path.extension().string();
+    const std::string stem = path.stem().string();
+    if ((extension == ".png" || extension == ".json") && names.contains(stem)) continue;
+    files.push_back(path);
+    if (extension == ".png" || extension == ".json") candidates.insert(stem);
+  }
+  if (error) {
+    throw RequestError("--references: cannot read " + folder.string() + ": " + error.message());
+  }
+  std::set<std::string> pairs;
+  for (const std::string& stem : candidates) {
+    if (isReferencePair(folder, stem)) pairs.insert(stem);
+  }
+  found.orphans.assign(pairs.begin(), pairs.end());
+  for (const fs::path& path : files) {
+    const std::string extension = path.extension().string();
+    const bool paired =
+        (extension == ".png" || extension == ".json") && pairs.contains(path.stem().string());
+    if (!paired) found.strangers.push_back(path.filename().string());
+  }
+  std::sort(found.strangers.begin(), found.strangers.end());
+  if (found.hasRenderer) {
+    const auto bytes = readReferenceFile(folder / kRendererFile);
+    try {
+      if (const auto* problem = std::get_if<ReferenceFileProblem>(&bytes)) {
+        throw std::invalid_argument(problem->why);
+      }
+      found.renderer = fingerprintFromJson(std::get<std::string>(bytes));
+    } catch (const std::invalid_argument& problem) {
+      found.rendererProblem = (folder / kRendererFile).string() + " " + problem.what();
+    }
+  }
+  return found;
+}
+
+// What recording a snapshot writes, kept until every comparison is done.
+struct PendingWrite {
+  std::string png;
+  std::string tree;
+};
+
+bool shouldRecord(RecordMode mode, SnapshotResult::Outcome outcome) {
+  switch (mode) {
+    case RecordMode::never:
+      return false;
+    case RecordMode::missing:
+      return outcome == SnapshotResult::Outcome::missing;
+    case RecordMode::failed:
+      return outcome != SnapshotResult::Outcome::passed;
+    case RecordMode::all:
+      return true;
+  }
+  return false;
+}
+
+class Gate {
+ public:
+  Gate(const Suite& suite, const GateOptions& options, std::ostream& progress)
+      : suite_(suite), options_(options), progress_(progress) {}
+
+  GateRun run() {
+    std::set<std::string> names;
+    for (const Snapshot& snapshot : suite_.snapshots) names.insert(snapshot.name);
+    const ReferenceFolder folder = readFolder(options_, names);
+    // A folder that does not say the gate made it is someone else's: recording into a project
+    // folder must not take its files for references.
+    if (options_.record != RecordMode::never && folder.exists && !folder.hasRenderer &&
+        !fs::is_empty(options_.references)) {
+      throw RequestError("--references: " + options_.references.string() + " has no " +
+                         std::string(kRendererFile) +
+                         " and is not empty, so it is not a references folder; nothing is "
+                         "recorded into it (name a new or empty folder)");
+    }
+    requireAddressSpace(galleryAddressSpace, "verify the snapshots");
+    const RendererFingerprint& current = rendererFingerprint();
+    if (folder.renderer) {
+      run_.rendererDifferences = fingerprintDifferences(*folder.renderer, current);
+    } else if (!folder.rendererProblem.empty()) {
+      run_.rendererDifferences.push_back(folder.rendererProblem);
+    } else if (folder.exists && !fs::is_empty(options_.references)) {
+      run_.rendererDifferences.push_back("the references folder does not say what drew it (" +
+                                         std::string(kRendererFile) + " is missing)");
+    }
+    // The images of an earlier report are dropped, so the folder shows this run alone.
+    prepareReportFolder(options_.report);
+    for (const std::string& stranger : folder.strangers) {
+      progress_ << (options_.references / stranger).string() << ": not a reference, left alone\n";
+    }
+
+    const std::size_t count = suite_.snapshots.size();
+    run_.results.resize(count);
+    pending_.resize(count);
+    runInParallel(count, drawingThreads(), [&](std::size_t i) { check(i); });
+
+    const std::vector<std::string>& orphans = folder.orphans;
+    commit(orphans, current);
+    for (const std::string& orphan : orphans) {
+      SnapshotResult result;
+      result.name = orphan;
+      result.kind = orphan.starts_with("activity-") ? "activity" : "home";
+      result.outcome = SnapshotResult::Outcome::orphan;
+      result.recorded = options_.record == RecordMode::all;
+      result.differences.push_back(result.recorded
+                                       ? "its reference was removed: no snapshot has this name"
+                                       : "a reference with no snapshot (a scenario renamed or "
+                                         "removed?); re-record with --record all to remove it");
+      run_.results.push_back(std::move(result));
+    }
+
+    for (SnapshotResult& result : run_.results) {
+      // A missing reference recorded without being asked for fails too: a first run is no pass.
+      result.failing = result.outcome != SnapshotResult::Outcome::passed &&
+                       !(result.recorded && (result.outcome != SnapshotResult::Outcome::missing ||
+                                             options_.recordAsked));
+    }
+    writeReport(run_, options_.report);
+    if (options_.junit) writeJUnit(run_, *options_.junit);
+    run_.status = summarise();
+    return std::move(run_);
+  }
+
+ private:
+  void check(std::size_t i) {
+    const Snapshot& snapshot = suite_.snapshots[i];
+    SnapshotResult& result = run_.results[i];
+    result.name = snapshot.name;
+    result.kind = std::string(nameOf(snapshot.kind));
+    render::DrawingEngine& engine = render::drawingEngine();
+
+    // A snapshot that cannot be drawn (a state record that does not decode, say) fails alone.
+    Surface surface;
+    render::Image actual;
+    try {
+      surface = drawSnapshot(snapshot);
+      actual = engine.rasterize(surface.drawing, surface.size, deviceScale);
+    } catch (const std::exception& error) {
+      result.outcome = SnapshotResult::Outcome::failed;
+      result.differences.push_back(std::string("cannot be drawn: ") + error.what());
+      const std::lock_guard lock(progressMutex_);
+      progress_ << "[" << ++done_ << "/" << suite_.snapshots.size() << "] " << snapshot.name
+                << ": CANNOT BE DRAWN\n";
+      return;
+    }
+    const std::string tree = inspectionJson(surface);
+    if (auto findings = findingsSection(surface)) result.sections.push_back(std::move(*findings));
+
+    const fs::path png = options_.references / (snapshot.name + ".png");
+    const fs::path json = options_.references / (snapshot.name + ".json");
+    std::error_code error;
+    const bool hasPng = fs::exists(png, error);
+    const bool hasJson = fs::exists(json, error);
+    std::optional<render::Image> reference;
+    if (!hasPng && !hasJson) {
+      result.outcome = SnapshotResult::Outcome::missing;
+      result.differences.push_back("no reference");
+    } else {
+      compare(result, png, json, actual, tree, reference);
+    }
+
+    result.imageWidth = actual.width;
+    const bool failed = result.outcome != SnapshotResult::Outcome::passed;
+    if (failed) {
+      const std::string stem = "images/" + snapshot.name;
+      result.actualImage = stem + ".actual.png";
+      writeFileAtomically(options_.report / result.actualImage, engine.encodeImage(actual));
+      if (reference) {
+        result.referenceImage = stem + ".reference.png";
+        result.diffImage = stem + ".diff.png";
+        writeFileAtomically(options_.report / result.referenceImage,
+                            engine.encodeImage(*reference));
+        writeFileAtomically(
+            options_.report / result.diffImage,
+            engine.encodeImage(differenceImage(*reference, actual, options_.perceptualPrecision)));
+      }
+    }
+    if (shouldRecord(options_.record, result.outcome)) {
+      pending_[i] = PendingWrite{engine.encodeImage(actual), tree};
+    }
+
+    const std::lock_guard lock(progressMutex_);
+    progress_ << "[" << ++done_ << "/" << suite_.snapshots.size() << "] " << snapshot.name << ": "
+              << outcomeWord(result.outcome) << "\n";
+  }
+
+  void compare(SnapshotResult& result, const fs::path& png, const fs::path& json,
+               const render::Image& actual, const std::string& tree,
+               std::optional<render::Image>& reference) {
+    const auto unreadable = [&](const std::string& why) {
+      result.outcome = SnapshotResult::Outcome::unreadable;
+      result.differences.push_back(why);
+    };
+    const auto pngRead = readReferenceFile(png);
+    if (const auto* problem = std::get_if<ReferenceFileProblem>(&pngRead)) {
+      return unreadable(png.string() + " " + problem->why);
+    }
+    try {
+      reference = render::drawingEngine().decodePng(std::get<std::string>(pngRead));
+    } catch (const std::invalid_argument& problem) {
+      return unreadable(png.string() + " is " + problem.what());
+    }
+    const auto treeRead = readReferenceFile(json);
+    if (const auto* problem = std::get_if<ReferenceFileProblem>(&treeRead)) {
+      return unreadable(json.string() + " " + problem->why);
+    }
+    std::vector<std::string> treeLines;
+    try {
+      treeLines = treeDifferences(std::get<std::string>(treeRead), tree);
+    } catch (const std::invalid_argument&) {
+      return unreadable(json.string() + " is not an inspect document");
+    }
+
+    const PixelComparison pixels = comparePixels(*reference, actual, options_.perceptualPrecision);
+    const bool pixelsMatch = pixels.matches(options_.precision);
+    if (pixelsMatch && treeLines.empty()) {
+      if (pixels.differing > 0) {
+        result.differences.push_back(std::to_string(pixels.differing) +
+                                     " pixels differ, within the precision asked for");
+      }
+      return;
+    }
+    result.outcome = SnapshotResult::Outcome::failed;
+    result.differences.insert(result.differences.end(), run_.rendererDifferences.begin(),
+                              run_.rendererDifferences.end());
+    if (!pixels.sameSize) {
+      result.differences.push_back("image size " + std::to_string(reference->width) + "×" +
+                                   std::to_string(reference->height) + " → " +
+                                   std::to_string(actual.width) + "×" +
+                                   std::to_string(actual.height) + " px");
+    } else if (!pixelsMatch) {
+      char delta[32];
+      std::snprintf(delta, sizeof delta, "%.1f", pixels.largestDifference);
+      result.differences.push_back(
+          std::to_string(pixels.differing) + " of " + std::to_string(pixels.pixels) +
+          " pixels differ (" +
+          percent(static_cast<double>(pixels.differing) / static_cast<double>(pixels.pixels)) +
+          ", largest ΔE00 " + delta + ")");
+    }
+    result.differences.insert(result.differences.end(), treeLines.begin(), treeLines.end());
+  }
+
+  static const char* outcomeWord(SnapshotResult::Outcome outcome) {
+    switch (outcome) {
+      case SnapshotResult::Outcome::passed:
+        return "ok";
+      case SnapshotResult::Outcome::failed:
+        return "DIFFERS";
+      case SnapshotResult::Outcome::missing:
+        return "no reference";
+      case SnapshotResult::Outcome::unreadable:
+        return "UNREADABLE REFERENCE";
+      case SnapshotResult::Outcome::orphan:
+        return "orphan";
+    }
+    return "";
+  }
+
+  // References are written only now that every snapshot is compared, each atomically, so a run
+  // that stops early has written none; a reference is rewritten only when its bytes change.
+  void commit(const std::vector<std::string>& orphans, const RendererFingerprint& current) {
+    bool wrote = false;
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+      if (!pending_[i]) continue;
+      SnapshotResult& result = run_.results[i];
+      if (!wrote) fs::create_directories(options_.references);
+      const fs::path base = options_.references / result.name;
+      const auto write = [](const fs::path& path, const std::string& bytes) {
+        const auto existing = readWhole(path);
+        if (!existing || *existing != bytes) writeFileAtomically(path, bytes);
+      };
+      write(fs::path(base).concat(".png"), pending_[i]->png);
+      write(fs::path(base).concat(".json"), pending_[i]->tree);
+      wrote = true;
+      if (result.outcome == SnapshotResult::Outcome::missing) {
+        ++run_.recordedNew;
+      } else if (result.outcome != SnapshotResult::Outcome::passed) {
+        ++run_.rerecorded;
+      }
+      result.recorded = result.outcome != SnapshotResult::Outcome::passed;
+      pending_[i].reset();
+    }
+    if (options_.record == RecordMode::all) {
+      for (const std::string& orphan : orphans) {
+        std::error_code error;
+        fs::remove(options_.references / (orphan + ".png"), error);
+        fs::remove(options_.references / (orphan + ".json"), error);
+        ++run_.removed;
+      }
+    }
+    if (wrote || options_.record == RecordMode::all) {
+      fs::create_directories(options_.references);
+      const std::string json = fingerprintJson(current);
+      const auto existing = readWhole(options_.references / kRendererFile);
+      if (!existing || *existing != json) {
+        writeFileAtomically(options_.references / kRendererFile, json);
+      }
+    }
+  }
+
+  int summarise() {
+    std::size_t passed = 0, failing = 0;
+    for (const SnapshotResult& result : run_.results) {
+      passed += result.outcome == SnapshotResult::Outcome::passed;
+      failing += result.failing;
+    }
+    if (!run_.rendererDifferences.empty()) {
+      progress_ << "the references were drawn with another renderer:\n";
+      for (const std::string& line : run_.rendererDifferences) progress_ << "  " << line << "\n";
+    }
+    progress_ << passed << " of " << suite_.snapshots.size() << " snapshots match";
+    if (failing > 0) progress_ << ", " << failing << " fail";
+    progress_ << "; report: " << (options_.report / "index.html").string() << "\n";
+    if (run_.rerecorded > 0) progress_ << "re-recorded " << run_.rerecorded << " references\n";
+    if (run_.removed > 0) progress_ << "removed " << run_.removed << " orphan references\n";
+    if (run_.recordedNew > 0) {
+      progress_ << "recorded " << run_.recordedNew << " new references"
+                << (options_.recordAsked ? "" : "; run again") << "\n";
+    }
+    return failing > 0 ? 1 : 0;
+  }
+
+  const Suite& suite_;
+  const GateOptions& options_;
+  std::ostream& progress_;
+  GateRun run_;
+  std::vector<std::optional<PendingWrite>> pending_;
+  std::mutex progressMutex_;
+  std::size_t done_ = 0;
+};
+
+}  // namespace
+
+std::optional<RecordMode> recordModeNamed(std::string_view name) {
+  for (const RecordMode mode :
+       {RecordMode::never, RecordMode::missing, RecordMode::failed, RecordMode::all}) {
+    if (nameOf(mode) == name) return mode;
+  }
+  return std::nullopt;
+}
+
+std::string_view nameOf(RecordMode mode) {
+  switch (mode) {
+    case RecordMode::never:
+      return "never";
+    case RecordMode::missing:
+      return "missing";
+    case RecordMode::failed:
+      return "failed";
+    case RecordMode::all:
+      return "all";
+  }
+  return "";
+}
+
+RecordMode defaultRecordMode() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && *ci != '\0' ? RecordMode::never : RecordMode::missing;
+}
+
+GateRun runGate(const Suite& suite, const GateOptions& options, std::ostream& progress) {
+  return Gate(suite, options, progress).run();
+}
+
+}  // namespace host

@@ -1,0 +1,71 @@
+#pragma once
+
+// The snapshot gate: every snapshot of a suite drawn and compared with its reference (the PNG and
+// the inspect document of the same snapshot, in a references folder), with a report, JUnit XML,
+// and references recorded by mode.
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "workbench/gate/suite.hpp"
+
+namespace host {
+
+// never: nothing is written. missing: only snapshots without a reference. failed: those and the
+// ones that differ or do not read. all: the folder becomes exactly the suite.
+enum class RecordMode { never, missing, failed, all };
+std::optional<RecordMode> recordModeNamed(std::string_view name);
+std::string_view nameOf(RecordMode mode);
+// never when the environment's CI is set and not empty, else missing.
+RecordMode defaultRecordMode();
+
+struct GateOptions {
+  std::filesystem::path references;
+  RecordMode record = RecordMode::missing;
+  bool recordAsked = false;  // given on the command line, or the `record` command
+  std::filesystem::path report = "verify-report";
+  std::optional<std::filesystem::path> junit;
+  double precision = 1;            // the fraction of pixels that must match
+  double perceptualPrecision = 1;  // a pixel matches within ΔE00 (1 - this) * 100
+};
+
+// Extra matter a report shows under one snapshot (findings, for example), as HTML.
+struct ReportSection {
+  std::string title;
+  std::string html;
+};
+
+struct SnapshotResult {
+  enum class Outcome { passed, failed, missing, unreadable, orphan };
+  std::string name;
+  std::string kind;  // "home" or "activity"
+  Outcome outcome = Outcome::passed;
+  bool recorded = false;  // its reference was written (or, for an orphan, removed) by this run
+  bool failing = false;   // it makes the run fail
+  // What differs, in words, the renderer first; for a pass with a tolerance, what was tolerated.
+  std::vector<std::string> differences;
+  // Report images written beside the report's index.html, by role; empty when there are none.
+  std::string referenceImage, actualImage, diffImage;
+  int imageWidth = 0;  // pixels of the actual image, for the report's layout
+  std::vector<ReportSection> sections;
+};
+
+struct GateRun {
+  std::vector<SnapshotResult> results;  // the suite's order, then orphans by name
+  std::vector<std::string> rendererDifferences;
+  std::size_t recordedNew = 0;  // references written for snapshots that had none
+  std::size_t rerecorded = 0;
+  std::size_t removed = 0;
+  int status = 0;  // the process's exit status
+};
+
+// Draws, compares, records by mode, writes the report and the JUnit file, and reports progress
+// and a summary on `progress`. Throws RequestError when the references folder cannot be used
+// (missing without a recording mode asked for, not a folder, unreadable); nothing is written then.
+GateRun runGate(const Suite& suite, const GateOptions& options, std::ostream& progress);
+
+}  // namespace host

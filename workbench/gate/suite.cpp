@@ -1,0 +1,424 @@
+#include "workbench/gate/suite.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "platform/foundation/clock.hpp"
+#include "platform/foundation/world_scope.hpp"
+#include "platform/host/errors.hpp"
+#include "workbench/time/sweep.hpp"
+
+namespace host {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::array kSchemes{ui::ColorScheme::light, ui::ColorScheme::dark};
+constexpr std::array kVersions{foundation::OperatingSystemVersion{16, 4, 0},
+                               foundation::OperatingSystemVersion{17, 0, 0}};
+constexpr std::array kElapsedTimes{0.0, 3720.0, 8.5 * 3600, 21 * 3600.0};
+constexpr std::array kPresentations{
+    ActivityPresentation::lockScreen, ActivityPresentation::expanded,
+    ActivityPresentation::compactLeading, ActivityPresentation::compactTrailing,
+    ActivityPresentation::minimal};
+
+std::string_view schemeName(ui::ColorScheme scheme) {
+  return scheme == ui::ColorScheme::dark ? "dark" : "light";
+}
+
+// "1h02m", with the seconds when there are any ("0h00m30s"): one label per whole second.
+std::string elapsedLabel(double seconds) {
+  const auto whole = static_cast<long long>(seconds);
+  const long long minutes = whole / 60;
+  std::ostringstream label;
+  label << minutes / 60 << "h" << (minutes % 60 < 10 ? "0" : "") << minutes % 60 << "m";
+  if (whole % 60 != 0) label << (whole % 60 < 10 ? "0" : "") << whole % 60 << "s";
+  return label.str();
+}
+
+template <class Named>
+const widgetkit::WidgetDescription* firstOf(
+    const std::vector<widgetkit::WidgetDescription>& widgets) {
+  for (const auto& widget : widgets) {
+    if (std::holds_alternative<Named>(widget)) return &widget;
+  }
+  return nullptr;
+}
+
+// The world of one point of the axes, with its locale's string table.
+struct AxisPoint {
+  HostWorld world;
+  std::string nameSuffix;  // "-iphone-13-mini-en_US-large" for the axes the suite file names
+  std::string label;       // "iphone-13-mini, en_US, large", or empty
+};
+
+std::vector<AxisPoint> axisPoints(const HostWorld& world, const std::optional<SuiteAxes>& axes) {
+  const std::vector<const Device*> devices =
+      axes && !axes->devices.empty() ? axes->devices : std::vector{world.device};
+  std::vector<std::optional<foundation::Locale>> locales;
+  if (axes && !axes->locales.empty()) {
+    locales.assign(axes->locales.begin(), axes->locales.end());
+  } else {
+    locales.push_back(world.locale);
+  }
+  const std::vector<ui::DynamicTypeSize> textSizes =
+      axes && !axes->textSizes.empty() ? axes->textSizes : std::vector{world.textSize};
+
+  std::map<std::string, std::shared_ptr<const ui::StringTable>> tables;
+  std::vector<AxisPoint> points;
+  for (const Device* device : devices) {
+    for (const auto& locale : locales) {
+      for (const ui::DynamicTypeSize textSize : textSizes) {
+        AxisPoint point{world, "", ""};
+        point.world.device = device;
+        point.world.textSize = textSize;
+        const auto name = [&](std::string part) {
+          point.nameSuffix += "-" + part;
+          point.label += (point.label.empty() ? "" : ", ") + part;
+        };
+        if (axes && !axes->devices.empty()) name(std::string(device->name));
+        if (axes && !axes->locales.empty()) {
+          point.world.locale = locale;
+          const std::string& identifier = locale->identifier();
+          auto& table = tables[identifier];
+          if (!table) table = ui::loadStringTable(stringsBundle(), identifier);
+          point.world.stringTable = table;
+          name(fileNamePart(identifier, "_"));
+        }
+        if (axes && !axes->textSizes.empty()) name(std::string(ui::nameOf(textSize)));
+        points.push_back(std::move(point));
+      }
+    }
+  }
+  return points;
+}
+
+// Each folder of `scenarios` by name, sorted.
+std::vector<std::pair<std::string, std::filesystem::path>> scenarioStores(
+    const std::filesystem::path& scenarios) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(scenarios, error)) {
+    throw UsageError("--scenarios: " + scenarios.string() + " is not a folder");
+  }
+  std::vector<std::filesystem::path> folders;
+  for (const auto& item : std::filesystem::directory_iterator(scenarios, error)) {
+    if (item.is_directory(error)) folders.push_back(item.path());
+  }
+  if (error) throw UsageError("--scenarios: cannot read " + scenarios.string());
+  std::sort(folders.begin(), folders.end());
+  std::vector<std::pair<std::string, std::filesystem::path>> stores;
+  for (const auto& folder : folders) stores.emplace_back(folder.filename().string(), folder);
+  return stores;
+}
+
+void addHomeSnapshots(Suite& suite, const widgetkit::StaticWidgetDescription& home,
+                      const AxisPoint& point,
+                      const std::vector<std::pair<std::string, std::filesystem::path>>& scenarios,
+                      const std::optional<SuiteAxes>& axes) {
+  const auto& schemes = axes && !axes->schemes.empty()
+                            ? axes->schemes
+                            : std::vector<ui::ColorScheme>(kSchemes.begin(), kSchemes.end());
+  const auto& versions =
+      axes && !axes->systemVersions.empty()
+          ? axes->systemVersions
+          : std::vector<foundation::OperatingSystemVersion>(kVersions.begin(), kVersions.end());
+  // The run's own store has no name part, so that no scenario folder can take its names.
+  std::vector<std::tuple<std::string, std::string, std::filesystem::path>> stores{
+      {"current store", "", point.world.containersRoot}};
+  for (const auto& [name, root] : scenarios) stores.emplace_back(name, fileNamePart(name), root);
+
+  for (const auto& [storeName, storePart, root] : stores) {
+    const std::string section =
+        "Home widget: " + storeName + (point.label.empty() ? "" : " (" + point.label + ")");
+    for (const ui::WidgetFamily family : home.supportedFamilies) {
+      for (const ui::ColorScheme scheme : schemes) {
+        for (const auto& version : versions) {
+          Snapshot snapshot;
+          snapshot.kind = SnapshotKind::home;
+          snapshot.world = point.world;
+          snapshot.world.containersRoot = root;
+          snapshot.world.colorScheme = scheme;
+          snapshot.world.systemVersion = version;
+          const std::string familyName(ui::nameOf(family));
+          snapshot.name = "widget-" + (storePart.empty() ? "" : storePart + "-") + familyName +
+                          "-" + std::string(schemeName(scheme)) + "-" + version.string() +
+                          point.nameSuffix;
+          snapshot.section = section;
+          snapshot.group = familyName;
+          snapshot.caption = std::string(schemeName(scheme)) + ", system " + version.string();
+          snapshot.draw = [&home, family](const HostWorld& world) {
+            const foundation::Size size =
+                world.device->widgetSize(family).value_or(foundation::Size{});
+            widgetkit::ErasedTimeline timeline =
+                home.timeline({.family = family, .isPreview = false, .displaySize = size});
+            if (timeline.entries.empty()) {
+              throw RequestError("the provider's timeline has no entry");
+            }
+            return drawWidget(timeline.entries.front(), family, world);
+          };
+          suite.snapshots.push_back(std::move(snapshot));
+        }
+      }
+    }
+  }
+}
+
+void addActivitySnapshots(Suite& suite, const widgetkit::ActivityWidgetDescription& activity,
+                          const AxisPoint& point, const std::optional<SuiteAxes>& axes) {
+  const auto& schemes = axes && !axes->schemes.empty()
+                            ? axes->schemes
+                            : std::vector<ui::ColorScheme>(kSchemes.begin(), kSchemes.end());
+  const auto& elapsedTimes = axes && !axes->elapsedTimes.empty()
+                                 ? axes->elapsedTimes
+                                 : std::vector<double>(kElapsedTimes.begin(), kElapsedTimes.end());
+  const foundation::Date now = *point.world.fixedNow;
+  for (const ActivityPresentation presentation : kPresentations) {
+    if (presentation != ActivityPresentation::lockScreen && !point.world.device->dynamicIsland) {
+      continue;
+    }
+    // The lock screen in a section of its own, the island's forms together in another.
+    const bool lockScreen = presentation == ActivityPresentation::lockScreen;
+    const std::string section =
+        std::string(lockScreen ? "Live Activity: lock screen" : "Live Activity: Dynamic Island") +
+        (point.label.empty() ? "" : " (" + point.label + ")");
+    for (const double elapsed : elapsedTimes) {
+      const std::string record = activity.stateRecordAt(now.addingTimeInterval(-elapsed));
+      for (const ui::ColorScheme scheme : schemes) {
+        Snapshot snapshot;
+        snapshot.kind = SnapshotKind::activity;
+        snapshot.world = point.world;
+        snapshot.world.colorScheme = scheme;
+        snapshot.name = "activity-" + std::string(nameOf(presentation)) + "-" +
+                        elapsedLabel(elapsed) + "-" + std::string(schemeName(scheme)) +
+                        point.nameSuffix;
+        snapshot.section = section;
+        snapshot.group = lockScreen ? "" : std::string(nameOf(presentation));
+        snapshot.caption = elapsedLabel(elapsed) + " at work, " + std::string(schemeName(scheme));
+        snapshot.draw = [&activity, record, presentation](const HostWorld& world) {
+          return drawActivity(activity.presentations(record), presentation, world);
+        };
+        suite.snapshots.push_back(std::move(snapshot));
+      }
+    }
+  }
+}
+
+// Each presentation with a timer through a working day from a check-in at the suite's instant: a
+// snapshot at every instant its sweep frames, all of one strip.
+void addSweepSnapshots(Suite& suite, const widgetkit::ActivityWidgetDescription& activity,
+                       const AxisPoint& point) {
+  const foundation::Date checkIn = *point.world.fixedNow;
+  const std::string record = activity.stateRecordAt(checkIn);
+  const widgetkit::ActivityPresentations presentations = activity.presentations(record);
+  const std::string section =
+      "Live Activity: timer sweeps" + (point.label.empty() ? "" : " (" + point.label + ")");
+  for (const ActivityPresentation presentation : kPresentations) {
+    if (presentation != ActivityPresentation::lockScreen && !point.world.device->dynamicIsland) {
+      continue;
+    }
+    const std::vector<foundation::Date> instants =
+        sweepInstants(presentations, presentation, {}, point.world);
+    const std::string strip = "sweep-" + std::string(nameOf(presentation)) + point.nameSuffix;
+    for (const foundation::Date at : instants) {
+      const double elapsed =
+          at.timeIntervalSinceReferenceDate() - checkIn.timeIntervalSinceReferenceDate();
+      Snapshot snapshot;
+      snapshot.kind = SnapshotKind::activity;
+      snapshot.world = point.world;
+      snapshot.world.fixedNow = at;
+      snapshot.name = "sweep-" + std::string(nameOf(presentation)) + "-" + elapsedLabel(elapsed) +
+                      point.nameSuffix;
+      snapshot.section = section;
+      snapshot.group = std::string(nameOf(presentation));
+      snapshot.caption = elapsedLabel(elapsed) + " at work";
+      snapshot.strip = strip;
+      snapshot.draw = [&activity, record, presentation](const HostWorld& world) {
+        return drawActivity(activity.presentations(record), presentation, world);
+      };
+      suite.snapshots.push_back(std::move(snapshot));
+    }
+  }
+}
+
+// Suite files: each axis a list of names, checked as the global options are.
+[[noreturn]] void badSuite(const std::filesystem::path& file, const std::string& what) {
+  throw UsageError("--suite: " + file.string() + ": " + what);
+}
+
+template <class Value, class Read>
+std::vector<Value> readAxis(const std::filesystem::path& file, const json& document,
+                            const char* key, Read&& read) {
+  std::vector<Value> values;
+  const auto found = document.find(key);
+  if (found == document.end()) return values;
+  if (!found->is_array() || found->empty())
+    badSuite(file, std::string(key) + " must be a list of one or more values");
+  std::set<std::string> seen;
+  for (const json& item : *found) {
+    const std::string text = item.is_string() ? item.get<std::string>() : item.dump();
+    if (!seen.insert(text).second)
+      badSuite(file, std::string(key) + ": " + text + " is given twice");
+    values.push_back(read(item, text));
+  }
+  return values;
+}
+
+}  // namespace
+
+std::string_view nameOf(SnapshotKind kind) {
+  return kind == SnapshotKind::home ? "home" : "activity";
+}
+
+std::string fileNamePart(std::string_view text, std::string_view alsoKept) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string part;
+  for (const char c : text) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '.' || alsoKept.find(c) != std::string_view::npos;
+    if (plain) {
+      part += c;
+    } else {
+      const auto byte = static_cast<unsigned char>(c);
+      part += '_';
+      part += kHex[byte >> 4];
+      part += kHex[byte & 0xF];
+    }
+  }
+  return part;
+}
+
+SuiteAxes readSuiteFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) badSuite(file, "cannot be read");
+  json document;
+  try {
+    document = json::parse(in);
+  } catch (const json::parse_error& error) {
+    badSuite(file, std::string("not JSON (") + error.what() + ")");
+  }
+  if (!document.is_object()) badSuite(file, "must be a JSON object");
+  constexpr std::array kKeys{"devices",        "locales",      "textSizes", "schemes",
+                             "systemVersions", "elapsedTimes", "sweeps"};
+  for (const auto& [key, value] : document.items()) {
+    if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) {
+      badSuite(file, "unknown key \"" + key +
+                         "\" (expected devices, locales, textSizes, schemes, systemVersions, "
+                         "elapsedTimes or sweeps)");
+    }
+  }
+  const auto needString = [&](const json& item, const char* axis) {
+    if (!item.is_string())
+      badSuite(file, std::string(axis) + ": " + item.dump() + " is not a name");
+  };
+  SuiteAxes axes;
+  axes.devices = readAxis<const Device*>(
+      file, document, "devices", [&](const json& item, const std::string& name) {
+        needString(item, "devices");
+        const Device* device = deviceNamed(name);
+        if (device == nullptr) badSuite(file, "devices: unknown device \"" + name + "\"");
+        return device;
+      });
+  axes.locales = readAxis<foundation::Locale>(
+      file, document, "locales", [&](const json& item, const std::string& name) {
+        needString(item, "locales");
+        try {
+          return foundation::Locale::fromIdentifier(name);
+        } catch (const std::exception& error) {
+          badSuite(file, std::string("locales: ") + error.what());
+        }
+      });
+  axes.textSizes = readAxis<ui::DynamicTypeSize>(
+      file, document, "textSizes", [&](const json& item, const std::string& name) {
+        needString(item, "textSizes");
+        const auto size = ui::dynamicTypeSizeNamed(name);
+        if (!size) badSuite(file, "textSizes: unknown text size \"" + name + "\"");
+        return *size;
+      });
+  axes.schemes = readAxis<ui::ColorScheme>(
+      file, document, "schemes", [&](const json& item, const std::string& name) {
+        needString(item, "schemes");
+        if (name == "light") return ui::ColorScheme::light;
+        if (name == "dark") return ui::ColorScheme::dark;
+        badSuite(file, "schemes: unknown colour scheme \"" + name + "\" (expected light or dark)");
+      });
+  axes.systemVersions = readAxis<foundation::OperatingSystemVersion>(
+      file, document, "systemVersions", [&](const json& item, const std::string& name) {
+        needString(item, "systemVersions");
+        const auto version = foundation::OperatingSystemVersion::parse(name);
+        if (!version) badSuite(file, "systemVersions: \"" + name + "\" is not a system version");
+        return *version;
+      });
+  axes.elapsedTimes = readAxis<double>(
+      file, document, "elapsedTimes", [&](const json& item, const std::string& text) {
+        // Whole seconds up to a year: each has a name of its own, and a timer shows no less.
+        constexpr double kLongest = 366 * 86400.0;
+        if (!item.is_number() || item.get<double>() < 0 || item.get<double>() > kLongest ||
+            std::floor(item.get<double>()) != item.get<double>()) {
+          badSuite(file, "elapsedTimes: " + text + " is not a whole number of seconds from 0 to " +
+                             std::to_string(static_cast<long long>(kLongest)));
+        }
+        return item.get<double>();
+      });
+  if (const auto sweeps = document.find("sweeps"); sweeps != document.end()) {
+    if (!sweeps->is_boolean())
+      badSuite(file, "sweeps: " + sweeps->dump() + " is not true or false");
+    axes.sweeps = sweeps->get<bool>();
+  }
+  return axes;
+}
+
+Suite makeSuite(const std::vector<widgetkit::WidgetDescription>& widgets, const HostWorld& world,
+                const std::optional<std::filesystem::path>& scenarios,
+                const std::optional<SuiteAxes>& axes) {
+  HostWorld fixed = world;
+  if (!fixed.fixedNow) {
+    const foundation::WorldScope scope(world.threadWorld());
+    fixed.fixedNow = foundation::Clock::now();
+  }
+  const auto stores = scenarios ? scenarioStores(*scenarios)
+                                : std::vector<std::pair<std::string, std::filesystem::path>>{};
+  const std::vector<AxisPoint> points = axisPoints(fixed, axes);
+
+  Suite suite;
+  suite.description =
+      std::string(fixed.device->name) + ", " + fixed.effectiveLocale().identifier() + ", " +
+      fixed.effectiveTimeZone().identifier() + ", " + fixed.fixedNow->iso8601String();
+  if (const auto* home = firstOf<widgetkit::StaticWidgetDescription>(widgets)) {
+    for (const AxisPoint& point : points) {
+      addHomeSnapshots(suite, std::get<widgetkit::StaticWidgetDescription>(*home), point, stores,
+                       axes);
+    }
+  }
+  if (const auto* found = firstOf<widgetkit::ActivityWidgetDescription>(widgets)) {
+    const auto& activity = std::get<widgetkit::ActivityWidgetDescription>(*found);
+    if (activity.stateRecordAt) {
+      for (const AxisPoint& point : points) addActivitySnapshots(suite, activity, point, axes);
+      if (axes && axes->sweeps) {
+        for (const AxisPoint& point : points) addSweepSnapshots(suite, activity, point);
+      }
+    }
+  }
+
+  // Names are one to one by construction; a suite that broke that would overwrite one image with
+  // another, so it is refused rather than drawn.
+  std::set<std::string_view> names;
+  for (const Snapshot& snapshot : suite.snapshots) {
+    if (!names.insert(snapshot.name).second) {
+      throw RequestError("two snapshots of the suite are both named " + snapshot.name);
+    }
+  }
+  return suite;
+}
+
+Surface drawSnapshot(const Snapshot& snapshot) {
+  const foundation::WorldScope scope(snapshot.world.threadWorld());
+  return snapshot.draw(snapshot.world);
+}
+
+}  // namespace host
