@@ -21,6 +21,8 @@ bool matchesAt(const render::Image& reference, const render::Image& actual, int 
   const std::uint8_t* a = reference.pixel(x, y);
   const std::uint8_t* b = actual.pixel(x, y);
   if (std::memcmp(a, b, 4) == 0) return true;
+  // A pixel no one can see: PNG optimisers rewrite the colour bytes of fully transparent pixels.
+  if (a[3] == 0 && b[3] == 0) return true;
   difference = pixelDifference(a, b);
   return tolerance > 0 && difference <= tolerance;
 }

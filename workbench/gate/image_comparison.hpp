@@ -18,7 +18,8 @@ struct PixelComparison {
   bool matches(double precision) const;
 };
 
-// A pixel matches when it is the same, or when its ΔE00 (color_difference.hpp) is at most
+// A pixel matches when it is the same, when both are fully transparent (whatever their colour
+// bytes), or when its ΔE00 (color_difference.hpp) is at most
 // (1 - perceptualPrecision) * 100.
 PixelComparison comparePixels(const render::Image& reference, const render::Image& actual,
                               double perceptualPrecision);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "workbench/gate/color_difference.hpp"
 
 namespace host {
@@ -48,6 +51,30 @@ TEST(ComparePixels, CountsWhatTheTolerancesLeave) {
     const PixelComparison comparison = comparePixels(reference, actual, c.perceptual);
     EXPECT_EQ(comparison.differing, c.differing) << c.label;
     EXPECT_EQ(comparison.matches(c.precision), c.matches) << c.label;
+  }
+}
+
+// Exact means what is seen: fully transparent pixels match whatever their colour bytes, and
+// anything visible still counts, however faint.
+TEST(ComparePixels, FullyTransparentPixelsMatchWhateverTheirColourBytes) {
+  struct Case {
+    const char* label;
+    std::uint8_t reference[4], actual[4];
+    std::size_t differing;
+  };
+  const Case cases[] = {
+      {"both transparent, other colours", {0, 0, 0, 0}, {255, 12, 99, 0}, 0},
+      {"both transparent, both coloured", {10, 20, 30, 0}, {30, 20, 10, 0}, 0},
+      {"one barely visible", {0, 0, 0, 0}, {255, 12, 99, 1}, 1},
+      {"same colour, other alpha", {40, 40, 40, 255}, {40, 40, 40, 254}, 1},
+  };
+  for (const Case& c : cases) {
+    render::Image reference = filled(2, 1, 7), actual = filled(2, 1, 7);
+    std::copy(std::begin(c.reference), std::end(c.reference), reference.rgba.begin() + 4);
+    std::copy(std::begin(c.actual), std::end(c.actual), actual.rgba.begin() + 4);
+    const PixelComparison comparison = comparePixels(reference, actual, 1);
+    EXPECT_EQ(comparison.differing, c.differing) << c.label;
+    EXPECT_EQ(comparison.matches(1), c.differing == 0) << c.label;
   }
 }
 
