@@ -85,8 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto defaults = foundation::UserDefaults::open(kSuite);
   check(defaults.has_value());  // the container exists, so any file opens
 
-  // A lookup's budget: the file's bytes and 1 MiB more, and a node for each reference.
-  const std::size_t bound = (std::size_t{1} << 20) + 9 * size + 8 * 1024;
+  // A lookup's budget: the file's bytes and 1 MiB more, as stored (UTF-16 texts grow by half as
+  // UTF-8), and a node for each reference.
+  const std::size_t bound = (std::size_t{3} << 19) + 10 * size + 8 * 1024;
   for (const char* key : {"widget_leave", "widget_att_state", "widget_att_time"}) {
     const auto object = defaults->objectForKey(key);
     const auto scalar = defaults->scalarForKey(key);
@@ -99,18 +100,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(!text || scalar);
   }
 
-  // Every entry listed reads the same on its own and one at a time; rewritten, the list reads
-  // back unchanged.
+  // Every entry listed reads the same on its own and one at a time, and the listing as a whole
+  // decodes at most two lookups' worth; rewritten, the list reads back unchanged.
   const PropertyListValue::Dictionary entries = defaults->dictionaryRepresentation();
   for (const auto& [key, value] : entries) {
     const auto alone = defaults->objectForKey(key);
     check(alone && encoded(*alone) == encoded(value));
   }
-  defaults->forEachEntry([&](const std::string& key, std::optional<PropertyListValue> value) {
+  std::size_t listed = 0;
+  defaults->forEachEntry([&](const std::string& key, std::optional<PropertyListValue> value,
+                             foundation::PropertyListReader::Listed how) {
+    listed += key.size() + (value ? decodedSize(*value) : 0);
+    if (how == foundation::PropertyListReader::Listed::notDecoded) return;
     const auto alone = defaults->objectForKey(key);
     check(value.has_value() == alone.has_value());
     check(!value || encoded(*value) == encoded(*alone));
   });
+  check(listed <= 2 * bound);
   const std::string rewritten = foundation::writeBinaryPropertyList(entries);
   const auto reread = foundation::PropertyListReader::open(rewritten);
   check(reread && reread->everyEntryReads());

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes stores whose values repeat one large object many times, and measures the peak memory
-(maximum resident set, /usr/bin/time -v) of `timeline`, `render` and `defaults read` over each:
-bench/memory/amplified_stores.py BUILD [WORK]."""
+(maximum resident set, /usr/bin/time -v) of `timeline`, `render`, `defaults read` and `doctor`
+over each: bench/memory/amplified_stores.py BUILD [WORK]."""
 
 import os
 import re
@@ -62,6 +62,17 @@ def shared_array(copies, elements):
     return binary_list(objects, 0, 4)
 
 
+def shared_values(keys, megabytes):
+    """`keys` keys whose values are one string of `megabytes` MiB, and widget_att_state "in"."""
+    text = keys + 3
+    objects = [length_marker(0xD, keys + 1) + refs(range(1, keys + 2), 2) +
+               refs([text] * keys + [keys + 2], 2)]
+    objects += [length_marker(0x5, 9) + b"key%06d" % i for i in range(keys)]
+    objects += [length_marker(0x5, 16) + b"widget_att_state", length_marker(0x5, 2) + b"in",
+                length_marker(0x5, megabytes << 20) + b"x" * (megabytes << 20)]
+    return binary_list(objects, 0, 2)
+
+
 XML_HEAD = ('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>'
             "<key>widget_leave</key><array>")
 XML_TAIL = "</array></dict></plist>\n"
@@ -80,11 +91,14 @@ STORES = [
      lambda: shared_array(60, 2 << 20)),
     ("XML, 63 MiB of <true/> in one array", lambda: xml_booleans(63)),
     ("XML, a million tags (2^20 - 16 <true/>)", lambda: xml_booleans(count=(1 << 20) - 16)),
+    ("binary, 8 MiB, 200 keys whose values are one string", lambda: shared_values(200, 8)),
 ]
 
 
 def peak_kib(command):
-    run = subprocess.run(["/usr/bin/time", "-v"] + command, capture_output=True, text=True)
+    # What a listing prints is not kept: only its maker's memory is measured.
+    run = subprocess.run(["/usr/bin/time", "-v"] + command, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, text=True)
     peak = re.search(r"Maximum resident set size \(kbytes\): (\d+)", run.stderr)
     return run.returncode, int(peak.group(1))
 
@@ -100,6 +114,7 @@ def main():
         ("timeline", ["timeline"]),
         ("render", ["render", "--family", "small", "--out", os.path.join(work, "small.png")]),
         ("defaults read", ["defaults", "read", SUITE]),
+        ("doctor", ["doctor"]),
     ]
     print("| store | file | " + " | ".join(f"`{name}` peak (exit)" for name, _ in commands) + " |")
     print("|---|---|" + "---|" * len(commands))

@@ -26,11 +26,15 @@ TovalEntry readEntry(EntryReading* reading) {
     reading->attState = defaults->objectForKey(attStateKey);
     reading->attTime = defaults->objectForKey(attTimeKey);
     reading->unreadableKeys = defaults->forEachEntry(
-        [&](const std::string& key, std::optional<foundation::PropertyListValue> value) {
+        [&](const std::string& key, std::optional<foundation::PropertyListValue> value,
+            foundation::PropertyListReader::Listed how) {
           if (value) {
             reading->entries.emplace(key, std::move(*value));
           } else {
             reading->unreadableValues.push_back(key);
+            if (how == foundation::PropertyListReader::Listed::notDecoded) {
+              ++reading->unlistedValues;
+            }
           }
         });
   }

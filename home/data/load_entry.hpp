@@ -33,11 +33,14 @@ struct EntryReading {
   std::optional<foundation::PropertyListValue> leave;
   std::optional<foundation::PropertyListValue> attState;
   std::optional<foundation::PropertyListValue> attTime;
-  // Every key of the store whose value reads, to tell near misses of the keys above.
+  // Every key of the store whose value a listing reads, to tell near misses of the keys above.
   foundation::PropertyListValue::Dictionary entries;
-  // Keys whose value is there but does not read (malformed, or past the reader's budget), which
-  // the reader takes as absent; and how many entries were left out because their key does not.
+  // Keys whose value is there but the listing did not read (malformed, past the reader's budget,
+  // or past the listing's), which a lookup that fails takes as absent; how many of them the
+  // listing had no budget left for; and how many entries were left out because their key does
+  // not read.
   std::vector<std::string> unreadableValues;
+  std::size_t unlistedValues = 0;
   std::size_t unreadableKeys = 0;
 };
 TovalEntry loadEntry(EntryReading& reading);

@@ -355,6 +355,13 @@ void explainKeys(const EntryReading& reading, Findings& findings) {
                      " entries of the store have a key that does not read; the widget cannot "
                      "see them");
   }
+  if (reading.unlistedValues > 0) {
+    findings.add(Severity::warning, storeSuiteName, "values-unlisted",
+                 std::to_string(reading.unlistedValues) +
+                     " values of the store were not read: its entries share objects that, "
+                     "counted at each entry, come to more than one reading of the store decodes; "
+                     "they were not checked");
+  }
   if (unknown > mostUnknownKeysNamed) {
     findings.add(Severity::info, storeSuiteName, "unknown-keys",
                  std::to_string(unknown - mostUnknownKeysNamed) +

@@ -59,9 +59,8 @@ class BinaryDocument final : public PropertyListReader::Impl {
     return first;
   }
 
-  std::optional<std::string> keyAt(std::size_t index) const override {
-    Budget allowance = budget();
-    return string(ref(keysAt_ + index * refSize_), allowance);
+  std::optional<std::string> keyAt(std::size_t index, Budget& budget) const override {
+    return string(ref(keysAt_ + index * refSize_), budget);
   }
 
   std::optional<Value> valueAt(std::size_t index, Budget& budget) const override {
@@ -75,7 +74,8 @@ class BinaryDocument final : public PropertyListReader::Impl {
   }
 
   Budget budget() const override {
-    return {1024 + bytes_.size() / refSize_, (std::size_t{1} << 20) + bytes_.size()};
+    return {1024 + bytes_.size() / refSize_,
+            PropertyListReader::expansionAllowance + bytes_.size()};
   }
 
  private:
@@ -311,9 +311,10 @@ class BinaryDocument final : public PropertyListReader::Impl {
     return head;
   }
 
-  // An unpaired surrogate reads as U+FFFD, as the phone's own reader shows it.
+  // An unpaired surrogate reads as U+FFFD, as the phone's own reader shows it. Counted as stored,
+  // two bytes a unit, as the writer counts it; its UTF-8 takes at most half as much again.
   std::optional<std::string> utf16String(const Head& head, Budget& budget) const {
-    if (!budget.spendBytes(3 * head.count)) return std::nullopt;
+    if (!budget.spendBytes(2 * head.count)) return std::nullopt;
     std::u16string units(head.count, u'\0');
     for (std::size_t i = 0; i < head.count; ++i)
       units[i] = static_cast<char16_t>(readUnsigned(head.payload + 2 * i, 2));
@@ -409,7 +410,10 @@ class BinaryDocument final : public PropertyListReader::Impl {
       return std::nullopt;
     }
     // Every element will spend a node; refuse early what cannot fit.
-    if (head.count > budget.nodes) return std::nullopt;
+    if (head.count > budget.nodes) {
+      budget.refuseNodes();
+      return std::nullopt;
+    }
     path.push_back(reference);
     std::optional<Value> result;
     if (head.type == 0xA) {

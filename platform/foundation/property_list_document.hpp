@@ -16,22 +16,30 @@ namespace foundation {
 // One document format: the top-level dictionary's entries by position, decoded on demand.
 class PropertyListReader::Impl {
  public:
-  // What one call may decode. Binary lists can point many references at one object, so a small
-  // file can describe an exponentially large tree. Without shared containers a list has at most
-  // one node per reference; strings and data may be shared, but their bytes decoded stay within
-  // the file's size and a little more (64 references to one 63 MiB string took 4 GB before).
+  // What one call may still decode, in PropertyListReader::expansionAllowance's terms. Each
+  // refusal says what ran out, so a listing can tell an entry too large to read from one it had
+  // no budget left for.
   struct Budget {
     std::size_t nodes;
     std::size_t bytes;
+    bool outOfNodes = false;
+    bool outOfBytes = false;
     bool spendNode() {
-      if (nodes == 0) return false;
+      if (nodes == 0) return refuseNodes();
       --nodes;
       return true;
     }
     bool spendBytes(std::size_t count) {
-      if (count > bytes) return false;
+      if (count > bytes) {
+        outOfBytes = true;
+        return false;
+      }
       bytes -= count;
       return true;
+    }
+    bool refuseNodes() {
+      outOfNodes = true;
+      return false;
     }
   };
 
@@ -39,10 +47,11 @@ class PropertyListReader::Impl {
   virtual std::size_t entryCount() const = 0;
   // The first entry with this key.
   virtual std::optional<std::size_t> find(std::string_view key) const = 0;
-  virtual std::optional<std::string> keyAt(std::size_t index) const = 0;
+  virtual std::optional<std::string> keyAt(std::size_t index, Budget& budget) const = 0;
   virtual std::optional<PropertyListValue> valueAt(std::size_t index, Budget& budget) const = 0;
   // Whether the entry's value is an array or a dictionary, read from its head alone.
   virtual bool holdsContainer(std::size_t index) const = 0;
+  // A lookup's budget.
   virtual Budget budget() const = 0;
 };
 

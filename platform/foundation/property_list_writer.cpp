@@ -160,10 +160,30 @@ class Writer {
     }
   }
 
+  // Equal strings are one object while the references after the first, each counted at what the
+  // file stores of the string, fit the reader's expansion allowance; past it a string is written
+  // again. Its first reference is paid for by its bytes in the file, so everything written
+  // decodes within the file's size and the allowance: whatever is written reads back whole (12
+  // references to one 100 KB text, all shared, made a store its own reader refused).
   std::size_t addString(const std::string& text) {
-    const auto [found, inserted] = strings_.try_emplace(text, objects_.size());
-    if (inserted) objects_.push_back(Object{nullptr, &text, Container::none, {}});
-    return found->second;
+    const auto found = strings_.find(text);
+    if (found != strings_.end() && found->second.stored <= sharingLeft_) {
+      sharingLeft_ -= found->second.stored;
+      return found->second.index;
+    }
+    const std::size_t index = objects_.size();
+    objects_.push_back(Object{nullptr, &text, Container::none, {}});
+    if (found == strings_.end()) strings_.emplace(text, Shared{index, storedSize(text)});
+    return index;
+  }
+
+  // As the reader counts it: ASCII a byte a character, anything else two bytes a UTF-16 unit.
+  static std::size_t storedSize(const std::string& text) {
+    for (const char c : text) {
+      if (static_cast<std::uint8_t>(c) >= 0x80)
+        return 2 * toUtf16(text, IllFormed::replace)->size();
+    }
+    return text.size();
   }
 
   std::size_t addDictionary(const Value::Dictionary& entries, std::size_t depth) {
@@ -197,8 +217,13 @@ class Writer {
     return objects_.size() - 1;
   }
 
+  struct Shared {
+    std::size_t index;
+    std::size_t stored;
+  };
   std::vector<Object> objects_;
-  std::unordered_map<std::string_view, std::size_t> strings_;
+  std::unordered_map<std::string_view, Shared> strings_;
+  std::size_t sharingLeft_ = PropertyListReader::expansionAllowance;
 };
 
 }  // namespace

@@ -385,7 +385,8 @@ PropertyListValue::Dictionary UserDefaults::dictionaryRepresentation() const {
 }
 
 std::size_t UserDefaults::forEachEntry(
-    const std::function<void(const std::string&, std::optional<PropertyListValue>)>& visit) const {
+    const std::function<void(const std::string&, std::optional<PropertyListValue>,
+                             PropertyListReader::Listed)>& visit) const {
   return store_ ? store_->forEachEntry(visit) : 0;
 }
 
@@ -442,6 +443,12 @@ bool UserDefaults::rewrite(Change change) {
 
   if (!change(entries)) return false;
   std::string bytes = writeBinaryPropertyList(entries);
+  // Every later open would read it as empty, and every later write would refuse it.
+  if (bytes.size() > maxStoreSize) {
+    throw std::invalid_argument("the store would be " + std::to_string(bytes.size()) +
+                                " bytes, larger than the " + std::to_string(maxStoreSize) +
+                                " a store may be; not writing it");
+  }
   removeStaleTemporaries(preferences.get(), storeName);
   replaceAtomically(preferences.get(), storeName, bytes, storePath_);
   store_ = PropertyListReader::open(std::move(bytes));

@@ -73,12 +73,14 @@ class UserDefaults {
   // Stored text unchanged; an integer or a real as its decimal text (12 -> "12", 2.5 -> "2.5",
   // 3.0 -> "3", as NSNumber's "%0.16g"); nothing for any other kind, booleans included.
   std::optional<std::string> stringForKey(std::string_view key) const;
-  // Every key whose value reads, sorted by key.
+  // Every key whose value a listing reads, sorted by key.
   PropertyListValue::Dictionary dictionaryRepresentation() const;
-  // Every key, sorted, with its value or nullopt when that does not read, one at a time (see
-  // PropertyListReader::forEachEntry); returns how many entries were left out for their keys.
+  // Every key, sorted, with its value when it reads, one at a time, all of them within a
+  // listing's budget (see PropertyListReader::forEachEntry); returns how many entries were left
+  // out for their keys.
   std::size_t forEachEntry(
-      const std::function<void(const std::string&, std::optional<PropertyListValue>)>& visit) const;
+      const std::function<void(const std::string&, std::optional<PropertyListValue>,
+                               PropertyListReader::Listed)>& visit) const;
 
   // Writes re-read the store first, so keys written by others since open are kept, then replace
   // it through a temporary file in the same folder (fsync, rename). Writers of one store, in any
@@ -88,7 +90,8 @@ class UserDefaults {
   // below the containers root. They throw std::runtime_error when the store on disk is not a
   // valid property list or is not a regular file, or a folder on the way is a link (all left as
   // they are), std::system_error when the system refuses a step, and std::invalid_argument for a
-  // value nested deeper than a reader takes back; the store is unchanged then.
+  // value nested deeper than a reader takes back or a store that would be larger than
+  // maxStoreSize; the store is unchanged then.
   void set(std::string_view key, PropertyListValue value);
   // False, and nothing written, when the key is not in the store.
   bool removeObject(std::string_view key);

@@ -263,7 +263,7 @@ class XmlDocument final : public PropertyListReader::Impl {
     return std::nullopt;
   }
 
-  std::optional<std::string> keyAt(std::size_t index) const override {
+  std::optional<std::string> keyAt(std::size_t index, Budget&) const override {
     return textOf(entries_[2 * index]);
   }
 

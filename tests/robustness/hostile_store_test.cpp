@@ -444,6 +444,85 @@ TEST_F(HostileStoreTest, StoresThatRepeatOneLargeObjectAreReadInTheMemoryOfTheFi
   }
 }
 
+// Stores whose many entries share one large object, each entry reading on its own: the listings
+// (`defaults read`, the doctor's, the preview's) decode at most twice what a lookup may, so they
+// end in memory and output in proportion to the file, and say what they left out. Before, the
+// doctor kept every copy (200 of one 8 MiB text took 1.6 GB), and the listing printed one for each.
+TEST_F(HostileStoreTest, StoresWhoseEntriesShareOneLargeObjectAreListedInTheMemoryOfTheFile) {
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limits = "ulimit -f " + std::to_string(64 << 10);
+#else
+  const std::string limits =
+      "ulimit -f " + std::to_string(64 << 10) + "; ulimit -v " + std::to_string(300 << 10);
+#endif
+  constexpr std::size_t kText = std::size_t{8} << 20;
+  const auto keyName = [](std::size_t i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "key%06zu", i);
+    return ascii(name);
+  };
+  // {key000000...: the text, widget_att_state: "in"}, the text last.
+  const auto sharedValues = [&](std::size_t entries) {
+    std::vector<std::string> objects = {head(0xD, entries + 1)};
+    std::string& top = objects.front();
+    for (std::size_t i = 0; i < entries + 1; ++i) top += references(1 + i, 1, 4);
+    top += references(entries + 3, entries, 4) + references(entries + 2, 1, 4);
+    for (std::size_t i = 0; i < entries; ++i) objects.push_back(keyName(i));
+    objects.push_back(ascii("widget_att_state"));
+    objects.push_back(ascii("in"));
+    objects.push_back(head(0x5, kText) + std::string(kText, 'x'));
+    return objects;
+  };
+  // {the text: 1 (under 100,000 references to it), widget_att_state: "in"}.
+  const auto sharedKey = [&](std::size_t entries) {
+    return std::vector<std::string>{
+        head(0xD, entries + 1) + references(1, entries, 4) + references(2, 1, 4) +
+            references(3, entries, 4) + references(4, 1, 4),
+        head(0x5, kText) + std::string(kText, 'k'), ascii("widget_att_state"),
+        std::string("\x10\x01"), ascii("in")};
+  };
+  struct Case {
+    const char* label;
+    std::vector<std::string> objects;
+    std::size_t listedKeys;   // in `defaults read`
+    std::string listingSays;  // on its error stream
+    std::string doctorFinds;  // a finding's code
+  };
+  const std::vector<Case> cases = {
+      {"200 keys whose values are one 8 MiB text", sharedValues(200), 201, "values not read",
+       "values-unlisted"},
+      {"100,000 keys whose values are one 8 MiB text", sharedValues(100000), 100001,
+       "values not read", "values-unlisted"},
+      {"100,000 keys that are one 8 MiB text", sharedKey(100000), 2, "keys that do not read",
+       "keys-unreadable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    writeBinaryList(storePath(), c.objects, 4);
+
+    const Outcome timeline = runAfter(limits, {"timeline"});
+    ASSERT_EQ(timeline.status, 0) << timeline.err;
+    EXPECT_EQ(json::parse(timeline.out)["entries"][0]["attState"], "in");
+
+    const Outcome listing = runAfter(limits, {"defaults", "read", kSuite});
+    EXPECT_EQ(listing.status, 1) << listing.err.substr(0, 2000);
+    ASSERT_TRUE(json::accept(listing.out)) << listing.err.substr(0, 2000);
+    const json listed = json::parse(listing.out);
+    EXPECT_EQ(listed.size(), c.listedKeys);
+    EXPECT_EQ(listed["widget_att_state"], "in");
+    EXPECT_NE(listing.err.find(c.listingSays), std::string::npos) << listing.err.substr(0, 2000);
+
+    for (const bool asJson : {true, false}) {
+      const Outcome doctor = runAfter(limits, asJson ? std::vector<std::string>{"doctor", "--json"}
+                                                     : std::vector<std::string>{"doctor"});
+      ASSERT_EQ(doctor.status, 0) << doctor.err;
+      EXPECT_NE(doctor.out.find(c.doctorFinds), std::string::npos) << doctor.out;
+      EXPECT_LT(doctor.out.size(), 8192u);
+    }
+    fs::remove(storePath());
+  }
+}
+
 // The listing shows every entry it can; one with no JSON form (a date past the year 9999) is
 // shown as null and named, and the request fails.
 TEST_F(HostileStoreTest, TheListingMarksAnEntryItCannotShowAndShowsTheOthers) {

@@ -93,6 +93,45 @@ TEST_F(StoreWritesTest, WritesFromManyProcessesAtOnceAreAllKept) {
   EXPECT_EQ(namesIn(storePath().parent_path()), std::vector<std::string>{"group.toval.plist"});
 }
 
+// One long text written under many keys, as a user copies a value around: the store the writes
+// make is one every later write and delete reads back, whatever the text's script.
+TEST_F(StoreWritesTest, OneLongTextUnderManyKeysLeavesAStoreLaterWritesTake) {
+  std::string arabic;
+  while (arabic.size() < 100000) arabic += "\u062D";
+  const struct {
+    const char* label;
+    std::string text;  // 100 KB, under an argument's limit of 128 KiB
+  } cases[] = {
+      {"ASCII", std::string(100000, 'x')},
+      {"Arabic, stored as UTF-16", arabic},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.label);
+    fs::remove_all(containers());
+    json expected = json::object();
+    for (int k = 1; k <= 12; ++k) {
+      const std::string key = "copy_" + std::to_string(k);
+      const Outcome write = run({"defaults", "write", kSuite, key, row.text});
+      ASSERT_EQ(write.status, 0) << key << ": " << write.err;
+      expected[key] = row.text;
+    }
+    const Outcome more = run({"defaults", "write", kSuite, "widget_leave", "-int", "3"});
+    EXPECT_EQ(more.status, 0) << more.err;
+    expected["widget_leave"] = 3;
+    const Outcome removal = run({"defaults", "delete", kSuite, "copy_1"});
+    EXPECT_EQ(removal.status, 0) << removal.err;
+    expected.erase("copy_1");
+
+    const Outcome listing = run({"defaults", "read", kSuite});
+    EXPECT_EQ(listing.status, 0) << listing.err;
+    ASSERT_TRUE(json::accept(listing.out));
+    EXPECT_TRUE(json::parse(listing.out) == expected);
+    const Outcome all = run({"defaults", "delete", kSuite});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_TRUE(storedEntries().empty());
+  }
+}
+
 // Deleting every key replaces the store once: readers see it whole or empty, never in between.
 TEST_F(StoreWritesTest, DeletingTheWholeSuiteIsOneWrite) {
   PropertyListValue::Dictionary entries;

@@ -15,6 +15,7 @@ namespace host {
 namespace {
 
 using foundation::PropertyListValue;
+using Listed = foundation::PropertyListReader::Listed;
 using foundation::UserDefaults;
 using nlohmann::ordered_json;
 
@@ -151,17 +152,20 @@ void writeIndented(std::ostream& out, const std::string& text) {
 // The whole store as one JSON object, sorted by key, written an entry at a time: an object built
 // whole took 2.7 s for 40,000 keys (each insert searched the ones before it), and a store's
 // shared objects would all be expanded at once. An entry that does not read or has no JSON form
-// is shown as null and named on `err`, one whose key does not read is counted there, and the
-// listing then ends with a failure.
+// is shown as null and named on `err`, one past the listing's budget or whose key does not read
+// is counted there, and the listing then ends with a failure.
 int readAll(const UserDefaults& defaults, const std::string& suite, std::ostream& out,
             std::ostream& err) {
   bool first = true;
   std::size_t unshown = 0;
+  std::size_t unlisted = 0;
   out << "{";
-  const std::size_t unreadKeys =
-      defaults.forEachEntry([&](const std::string& key, std::optional<PropertyListValue> value) {
+  const std::size_t unreadKeys = defaults.forEachEntry(
+      [&](const std::string& key, std::optional<PropertyListValue> value, Listed how) {
         std::string shown;
-        if (!value) {
+        if (how == Listed::notDecoded) {
+          ++unlisted;
+        } else if (!value) {
           err << "toval-widgets: error: " << suite << ": the value of " << key
               << " does not read; shown as null\n";
           ++unshown;
@@ -183,12 +187,17 @@ int readAll(const UserDefaults& defaults, const std::string& suite, std::ostream
         first = false;
       });
   out << (first ? "}\n" : "\n}\n");
+  if (unlisted > 0) {
+    err << "toval-widgets: error: " << suite << ": " << unlisted
+        << " values not read: the entries share objects that, counted at each entry, come to more "
+           "than one listing decodes; shown as null\n";
+  }
   if (unreadKeys > 0) {
     err << "toval-widgets: error: " << suite << ": " << unreadKeys
         << (unreadKeys == 1 ? " entry has a key that does not read; left out\n"
                             : " entries have keys that do not read; left out\n");
   }
-  return unshown == 0 && unreadKeys == 0 ? exitSuccess : exitRequestFailed;
+  return unshown == 0 && unlisted == 0 && unreadKeys == 0 ? exitSuccess : exitRequestFailed;
 }
 
 // A value is printed as JSON, as the listing prints it: the text "12" and the integer 12 differ.

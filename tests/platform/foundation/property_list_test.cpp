@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -13,6 +15,7 @@
 #include "platform/foundation/property_list_reader.hpp"
 #include "platform/foundation/property_list_value.hpp"
 #include "platform/foundation/property_list_writer.hpp"
+#include "platform/foundation/unicode.hpp"
 
 namespace foundation {
 namespace {
@@ -474,6 +477,108 @@ TEST(PropertyListReader, AMalformedEntryHidesOnlyItself) {
   EXPECT_FALSE(reader->everyEntryReads());
 }
 
+// A marker with its count, the count following as a 4-byte integer when it needs one.
+std::string marker(int type, std::size_t count) {
+  std::string out(1, static_cast<char>(type << 4 | (count < 15 ? count : 0xF)));
+  if (count >= 15) {
+    out.push_back(0x12);
+    RawBinaryList::appendBigEndian(out, count, 4);
+  }
+  return out;
+}
+
+// References to `count` objects from `first` on, or with `step` 0 to one object `count` times.
+std::string refs(std::size_t first, std::size_t count, int refSize, std::size_t step = 1) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i)
+    RawBinaryList::appendBigEndian(out, first + i * step, refSize);
+  return out;
+}
+
+// The bytes of a value's texts and data: what decoding it allocated for them.
+std::size_t textBytes(const Value& value) {
+  if (const auto* text = value.getIf<std::string>()) return text->size();
+  if (const auto* data = value.getIf<Value::Data>()) return data->size();
+  std::size_t total = 0;
+  if (const auto* elements = value.getIf<Array>()) {
+    for (const Value& element : *elements) total += textBytes(element);
+  }
+  if (const auto* entries = value.getIf<Dictionary>()) {
+    for (const auto& [key, element] : *entries) total += key.size() + textBytes(element);
+  }
+  return total;
+}
+
+// Entries that share one object are each judged as a lookup would judge them, but the listing as
+// a whole decodes at most two lookups' worth: all it hands over stays in proportion to the file,
+// and what it has no budget left for is told apart from what does not read.
+TEST(PropertyListReader, AListingDecodesAtMostTwoLookupsWorthHoweverItsEntriesShare) {
+  using Listed = PropertyListReader::Listed;
+  constexpr std::size_t kText = std::size_t{1} << 20;
+  // 200 keys "k000"... whose values are one 1 MiB text: 200 MiB decoded one at a time before.
+  RawBinaryList shared;
+  shared.refSize = 2;
+  shared.offsetSize = 4;
+  shared.objects = {marker(0xD, 200) + refs(1, 200, 2) + refs(201, 200, 2, 0)};
+  for (int i = 0; i < 200; ++i) {
+    char key[5];
+    std::snprintf(key, sizeof key, "k%03d", i);
+    shared.objects.push_back(bytes({0x54}) + key);
+  }
+  shared.objects.push_back(marker(0x5, kText) + std::string(kText, 'x'));
+  // { "a": [the text x 3], "b": the text, "c": 1 }: "a" is past a lookup's budget on its own.
+  RawBinaryList pastOne;
+  pastOne.offsetSize = 4;
+  pastOne.objects = {bytes({0xD3, 1, 2, 3, 4, 5, 6}),
+                     bytes({0x51, 'a'}),
+                     bytes({0x51, 'b'}),
+                     bytes({0x51, 'c'}),
+                     bytes({0xA3, 5, 5, 5}),
+                     marker(0x5, kText) + std::string(kText, 'y'),
+                     bytes({0x10, 1})};
+  const struct {
+    const char* label;
+    std::string list;
+    std::map<Listed, std::size_t> atLeast;  // entries listed so
+    std::map<Listed, std::size_t> atMost;
+  } cases[] = {
+      {"200 values that are one 1 MiB text",
+       shared.encode(),
+       {{Listed::read, 2}, {Listed::notDecoded, 1}},
+       {{Listed::read, 199}, {Listed::unreadable, 0}}},
+      {"an entry past a lookup's budget beside others",
+       pastOne.encode(),
+       {{Listed::read, 2}, {Listed::unreadable, 1}},
+       {{Listed::read, 2}, {Listed::unreadable, 1}, {Listed::notDecoded, 0}}},
+  };
+  for (const auto& row : cases) {
+    const auto reader = PropertyListReader::open(row.list);
+    ASSERT_TRUE(reader) << row.label;
+    std::map<Listed, std::size_t> counts;
+    std::size_t decoded = 0;
+    Dictionary read;
+    const std::size_t unreadKeys =
+        reader->forEachEntry([&](const std::string& key, std::optional<Value> value, Listed how) {
+          ++counts[how];
+          decoded += key.size() + (value ? textBytes(*value) : 0);
+          EXPECT_EQ(value.has_value(), how == Listed::read) << row.label << ": " << key;
+          // A lookup reads what the listing read and what it had no budget left for.
+          const auto alone = reader->valueForKey(key);
+          EXPECT_EQ(alone.has_value(), how != Listed::unreadable) << row.label << ": " << key;
+          if (value) {
+            EXPECT_EQ(alone, value) << row.label << ": " << key;
+            read.emplace(key, std::move(*value));
+          }
+        });
+    EXPECT_EQ(unreadKeys, 0u) << row.label;
+    EXPECT_LE(decoded, 2 * (row.list.size() + PropertyListReader::expansionAllowance)) << row.label;
+    for (const auto& [how, least] : row.atLeast) EXPECT_GE(counts[how], least) << row.label;
+    for (const auto& [how, most] : row.atMost) EXPECT_LE(counts[how], most) << row.label;
+    EXPECT_EQ(reader->readableEntries(), read) << row.label;
+    EXPECT_FALSE(reader->everyEntryReads()) << row.label;
+  }
+}
+
 TEST(PropertyListReader, TopLevelObjectsOtherThanDictionariesHaveNoKeys) {
   RawBinaryList binary;
   binary.objects = {bytes({0xA1, 0x01}), bytes({0x51, 'k'})};
@@ -699,6 +804,105 @@ TEST(PropertyListWriter, ReferenceSizeGrowsOnlyPastTwoHundredFiftySixObjects) {
     const auto reader = PropertyListReader::open(out);
     ASSERT_TRUE(reader);
     EXPECT_EQ(reader->readableEntries(), entries);
+  }
+}
+
+// Counts without overlaps.
+std::size_t occurrences(const std::string& haystack, const std::string& needle) {
+  std::size_t count = 0;
+  for (std::size_t at = haystack.find(needle); at != std::string::npos;
+       at = haystack.find(needle, at + needle.size())) {
+    ++count;
+  }
+  return count;
+}
+
+std::string utf16BigEndian(const std::string& utf8) {
+  std::string out;
+  const std::u16string units = *toUtf16(utf8, IllFormed::replace);
+  for (const char16_t unit : units) {
+    RawBinaryList::appendBigEndian(out, unit, 2);
+  }
+  return out;
+}
+
+std::string repeated(const std::string& unit, std::size_t times) {
+  std::string out;
+  out.reserve(unit.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out += unit;
+  return out;
+}
+
+// Whatever the writer writes, the reader takes back whole, the way a rewrite reads it: equal
+// texts are shared only while their repeats keep within the reader's allowance, and a text is
+// counted as the file stores it. Each row sits at one of the reader's limits.
+TEST(PropertyListWriter, WhatItWritesReadsBackWholeAtTheReadersLimits) {
+  // 64 KiB repeated 16 times after its first is exactly the allowance.
+  const std::string ascii(std::size_t{64} << 10, 'x');
+  static_assert(PropertyListReader::expansionAllowance == 16 * (std::size_t{64} << 10));
+  const std::string arabic = repeated("\u062D", 50000);  // 100 KB, as UTF-8 and as UTF-16
+  const auto under = [](std::size_t keys, const std::string& text) {
+    Dictionary entries;
+    for (std::size_t i = 0; i < keys; ++i) {
+      entries.emplace("key" + std::to_string(i), Value::string(text));
+    }
+    return entries;
+  };
+  const struct {
+    const char* label;
+    Dictionary entries;
+    std::string stored;  // the text as the file holds it
+    std::size_t copies;  // how often it is written
+  } cases[] = {
+      {"an ASCII text under 17 keys, its repeats the whole allowance", under(17, ascii), ascii, 1},
+      {"under 18 keys, one repeat past it", under(18, ascii), ascii, 2},
+      {"a 100 KB Arabic text under 12 keys", under(12, arabic), utf16BigEndian(arabic), 2},
+      {"a 3 MB Arabic text, past the allowance as UTF-8 counted three bytes a unit",
+       under(1, repeated("\u062D", 1500000)), utf16BigEndian(repeated("\u062D", 1500000)), 1},
+      {"the text also as a key and inside a dictionary",
+       {{ascii, Value::string(ascii)},
+        {"nested", Value::dictionary({{ascii, Value::array({Value::string(ascii)})}})}},
+       ascii,
+       1},
+  };
+  for (const auto& row : cases) {
+    const std::string file = writeBinaryPropertyList(row.entries);
+    EXPECT_EQ(occurrences(file, row.stored), row.copies) << row.label;
+    const auto reader = PropertyListReader::open(file);
+    ASSERT_TRUE(reader) << row.label;
+    EXPECT_TRUE(reader->everyEntryReads()) << row.label;
+    EXPECT_EQ(reader->readableEntries(), row.entries) << row.label;
+    for (const auto& [key, value] : row.entries) {
+      EXPECT_EQ(reader->valueForKey(key), value) << row.label << ": " << key;
+    }
+  }
+}
+
+// The reader keeps to the same rule: a list whose one text repeats past the allowance is refused
+// whole, one exactly at it is taken, and each of their entries reads alone either way.
+TEST(PropertyListReader, AWholeListMayRepeatItsTextsByTheAllowanceAndNoMore) {
+  // One 64 KiB text under every key: 16 repeats are the allowance.
+  const std::string text(std::size_t{64} << 10, 'x');
+  const struct {
+    std::size_t keys;
+    bool readsWhole;
+  } cases[] = {{17, true}, {18, false}};
+  for (const auto& row : cases) {
+    RawBinaryList list;
+    list.offsetSize = 4;
+    list.objects = {marker(0xD, row.keys) + refs(1, row.keys, 1) +
+                    refs(row.keys + 1, row.keys, 1, 0)};
+    for (std::size_t i = 0; i < row.keys; ++i) {
+      list.objects.push_back(bytes({0x51, static_cast<int>('a' + i)}));
+    }
+    list.objects.push_back(marker(0x5, text.size()) + text);
+    const auto reader = PropertyListReader::open(list.encode());
+    ASSERT_TRUE(reader) << row.keys;
+    EXPECT_EQ(reader->everyEntryReads(), row.readsWhole) << row.keys;
+    EXPECT_EQ(reader->valueForKey("a"), Value::string(text)) << row.keys;
+    EXPECT_EQ(reader->valueForKey(std::string(1, static_cast<char>('a' + row.keys - 1))),
+              Value::string(text))
+        << row.keys;
   }
 }
 

@@ -374,6 +374,46 @@ TEST_F(UserDefaultsTest, AFailedWriteLeavesTheStoreAsItWasAndNoTemporaryFile) {
   }
 }
 
+// A store past the size limit would read as empty and refuse every later write: a write that
+// would make one is refused, and one that makes a store of exactly the limit reads back.
+TEST_F(UserDefaultsTest, AWriteNeverMakesAStoreLargerThanItsReadersTake) {
+  const Dictionary before = {{"widget_leave", Value::integer(12)}};
+  // What the store holds beside the blob's bytes; the same for every blob of this order of size.
+  const std::size_t probe = UserDefaults::maxStoreSize / 2;
+  Dictionary probed = before;
+  probed.emplace("blob", Value::data(Value::Data(probe, 7)));
+  const std::size_t framing = writeBinaryPropertyList(probed).size() - probe;
+  const struct {
+    const char* label;
+    std::size_t storeSize;
+    bool written;
+  } cases[] = {
+      {"exactly the limit", UserDefaults::maxStoreSize, true},
+      {"a byte past it", UserDefaults::maxStoreSize + 1, false},
+  };
+  for (const auto& row : cases) {
+    fs::remove_all(container());
+    const std::string original = writeBinaryPropertyList(before);
+    writeStore(original);
+    auto defaults = UserDefaults::open(kSuite);
+    ASSERT_TRUE(defaults);
+    const Value blob = Value::data(Value::Data(row.storeSize - framing, 7));
+    if (row.written) {
+      EXPECT_NO_THROW(defaults->set("blob", blob)) << row.label;
+      EXPECT_EQ(fs::file_size(store()), row.storeSize) << row.label;
+      EXPECT_EQ(UserDefaults::open(kSuite)->objectForKey("blob"), blob) << row.label;
+    } else {
+      EXPECT_THROW(defaults->set("blob", blob), std::invalid_argument) << row.label;
+      EXPECT_EQ(contents(store()), original) << row.label;
+      EXPECT_EQ(namesIn(preferences()), std::vector<std::string>{kSuite + ".plist"}) << row.label;
+    }
+    // Either way the store takes the next write.
+    EXPECT_NO_THROW(defaults->set("widget_leave", Value::integer(13))) << row.label;
+    EXPECT_EQ(UserDefaults::open(kSuite)->objectForKey("widget_leave"), Value::integer(13))
+        << row.label;
+  }
+}
+
 TEST_F(UserDefaultsTest, AWriteNeverReplacesAStoreItCannotRead) {
   const std::string corrupt = "bplist00" + std::string(100, '\xFF');
   // { "k": reference 2 } with only two objects: the frame reads, the value does not.
