@@ -10,7 +10,6 @@
 #include <variant>
 #include <vector>
 
-#include "platform/foundation/clock.hpp"
 #include "platform/host/host_world.hpp"
 #include "platform/host/surface.hpp"
 #include "platform/widgetkit/widget_configuration.hpp"
@@ -46,7 +45,6 @@ const host::HostWorld& world() {
     made.locale = foundation::Locale::fromIdentifier("ar");
     made.timeZone = foundation::TimeZone::fromIdentifier("Asia/Riyadh");
     made.stringTable = ui::loadStringTable(host::stringsBundle(), "ar");
-    made.install();
     return made;
   }();
   return instance;
@@ -60,17 +58,16 @@ constexpr std::array kPresentations{
 
 host::Surface drawFamily(ui::WidgetFamily family) {
   const host::HostWorld& w = world();
-  const widgetkit::ErasedTimeline timeline = widget<widgetkit::StaticWidgetDescription>().timeline(
-      {.family = family, .isPreview = false, .displaySize = *w.device->widgetSize(family)});
-  return host::drawWidget(timeline.entries.front(), family, w);
+  return host::drawWidget(host::entryFor(widget<widgetkit::StaticWidgetDescription>(),
+                                         host::EntryKind::timeline, family, w),
+                          family, w);
 }
 
 host::Surface drawPresentation(ActivityPresentation presentation) {
   const host::HostWorld& w = world();
   const auto& activity = widget<widgetkit::ActivityWidgetDescription>();
-  const std::string record =
-      activity.stateRecordAt(foundation::Clock::now().addingTimeInterval(-2 * 3600));
-  return host::drawActivity(activity.presentations(record), presentation, w);
+  const std::string record = activity.stateRecordAt(w.fixedNow->addingTimeInterval(-2 * 3600));
+  return host::drawActivity(host::presentationsFor(activity, record, w), presentation, w);
 }
 
 host::Surface drawCase(long index) {

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "platform/foundation/clock.hpp"
-#include "platform/foundation/world_scope.hpp"
 #include "platform/host/host_world.hpp"
 #include "platform/host/surface.hpp"
 #include "platform/widgetkit/widget_configuration.hpp"
@@ -46,15 +45,15 @@ const host::HostWorld& world() {
     made.locale = foundation::Locale::fromIdentifier("ar");
     made.timeZone = foundation::TimeZone::fromIdentifier("Asia/Riyadh");
     made.stringTable = ui::loadStringTable(host::stringsBundle(), "ar");
-    made.install();
     return made;
   }();
   return instance;
 }
 
 const widgetkit::ActivityPresentations& presentations() {
-  static const widgetkit::ActivityPresentations made = activity().presentations(
-      activity().stateRecordAt(*foundation::Date::fromISO8601("2026-12-18T05:30:00Z")));
+  static const widgetkit::ActivityPresentations made = host::presentationsFor(
+      activity(), activity().stateRecordAt(*foundation::Date::fromISO8601("2026-12-18T05:30:00Z")),
+      world());
   return made;
 }
 
@@ -102,7 +101,6 @@ void BM_SameImagesWithActivity(benchmark::State& state) {
     for (const Frame& frame : frames) {
       host::HostWorld instant = world();
       instant.fixedNow = frame.at;
-      const foundation::WorldScope scope(instant.threadWorld());
       const host::Surface surface =
           host::drawActivity(presentations(), frame.presentation, instant);
       host::writeFileAtomically(out / (std::to_string(index++) + ".png"),

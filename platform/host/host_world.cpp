@@ -1,21 +1,8 @@
 #include "platform/host/host_world.hpp"
 
 #include "platform/foundation/clock.hpp"
-#include "platform/foundation/user_defaults.hpp"
 
 namespace host {
-
-void HostWorld::install() const {
-  if (fixedNow) {
-    foundation::Clock::fix(*fixedNow);
-  } else {
-    foundation::Clock::unfix();
-  }
-  foundation::UserDefaults::setContainersRoot(containersRoot);
-  if (locale) foundation::Locale::setCurrent(*locale);
-  if (timeZone) foundation::TimeZone::setCurrent(*timeZone);
-  foundation::ProcessInfo::setOperatingSystemVersion(systemVersion);
-}
 
 foundation::ThreadWorld HostWorld::threadWorld() const {
   std::string root = containersRoot.native();
@@ -47,10 +34,8 @@ ui::EnvironmentValues HostWorld::environment(ui::WidgetFamily family) const {
   values.layoutDirection = deviceLayoutDirection();
   values.widgetFamily = family;
   values.dynamicTypeSize = textSize;
-  values.locale = effectiveLocale().identifier();
-  values.timeZone = effectiveTimeZone().identifier();
   values.stringTable = stringTable;
-  values.now = foundation::Clock::now();
+  values.now = fixedNow.value_or(foundation::Clock::now());
   return values;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// The simulated world of one host run: what the global options of the command line set.
+// The simulated world of one request: the clock, the containers root, the locale and zone, the
+// device and system, the colour scheme and text size (worldFrom makes one from settings).
 
 #include <filesystem>
 #include <memory>
@@ -33,11 +34,9 @@ struct HostWorld {
   ui::DynamicTypeSize textSize = ui::DynamicTypeSize::large;
   std::shared_ptr<const ui::StringTable> stringTable;
 
-  // Makes this world the process's: the clock, the containers root, the locale, zone and version.
-  void install() const;
-
-  // The same settings for one thread: a render inside foundation::WorldScope(world.threadWorld())
-  // sees this world whatever other threads draw meanwhile.
+  // The same settings for one thread: what runs inside foundation::WorldScope(world.threadWorld())
+  // reads this world through the platform's ambient API (the clock, the store, the current
+  // locale), whatever other threads do meanwhile. Drawing opens it itself (surface.hpp).
   foundation::ThreadWorld threadWorld() const;
 
   // The locale and zone set, or the process's current ones.

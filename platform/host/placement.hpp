@@ -25,8 +25,8 @@ struct WidgetPlacement {
   foundation::Rect content;
 };
 
-// The home-screen families by the command line's names, "small" and "medium", or by the names
-// the bundle lists them under ("systemSmall"), which users copy from `widgets`.
+// The home-screen families by their short names, "small" and "medium", or by the names the
+// bundle lists them under ("systemSmall"), which users copy from the list of widgets.
 std::optional<ui::WidgetFamily> homeFamilyNamed(std::string_view name);
 inline constexpr std::string_view homeFamilyNames = "small or medium";
 

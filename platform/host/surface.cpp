@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/foundation/clock.hpp"
+#include "platform/foundation/keyed_record.hpp"
+#include "platform/foundation/world_scope.hpp"
 #include "platform/host/errors.hpp"
 #include "platform/layout/layout.hpp"
 #include "platform/render/drawing_engine.hpp"
@@ -155,12 +156,57 @@ ResolvedRegions resolveRegions(const widgetkit::ActivityPresentations& presentat
 
 }  // namespace
 
+std::optional<EntryKind> entryKindNamed(std::string_view name) {
+  constexpr std::pair<std::string_view, EntryKind> kinds[] = {
+      {"timeline", EntryKind::timeline},
+      {"placeholder", EntryKind::placeholder},
+      {"snapshot", EntryKind::snapshot},
+      {"preview", EntryKind::preview}};
+  for (const auto& [kindName, kind] : kinds) {
+    if (name == kindName) return kind;
+  }
+  return std::nullopt;
+}
+
+widgetkit::ErasedEntry entryFor(const widgetkit::StaticWidgetDescription& widget, EntryKind kind,
+                                ui::WidgetFamily family, const HostWorld& world) {
+  const foundation::WorldScope scope(world.threadWorld());
+  widgetkit::TimelineProviderContext context{
+      .family = family,
+      .isPreview = kind == EntryKind::preview,
+      .displaySize = world.device->widgetSize(family).value_or(Size{})};
+  switch (kind) {
+    case EntryKind::placeholder:
+      return widget.placeholder(context);
+    case EntryKind::snapshot:
+    case EntryKind::preview:
+      return widget.snapshot(context);
+    case EntryKind::timeline:
+      break;
+  }
+  widgetkit::ErasedTimeline timeline = widget.timeline(context);
+  if (timeline.entries.empty()) throw RequestError("the provider's timeline has no entry");
+  return std::move(timeline.entries.front());
+}
+
+widgetkit::ActivityPresentations presentationsFor(
+    const widgetkit::ActivityWidgetDescription& activity, std::string_view stateRecord,
+    const HostWorld& world) {
+  const foundation::WorldScope scope(world.threadWorld());
+  try {
+    return activity.presentations(stateRecord);
+  } catch (const foundation::DecodingError& error) {
+    throw RequestError(std::string("the state record does not decode: ") + error.what());
+  }
+}
+
 Surface drawWidget(const widgetkit::ErasedEntry& entry, ui::WidgetFamily family,
                    const HostWorld& world) {
   const auto placement = placeWidget(*world.device, family, world.systemVersion);
   if (!placement)
-    throw UsageError("the device has no size for the " + std::string(ui::nameOf(family)) +
+    throw InputError("the device has no size for the " + std::string(ui::nameOf(family)) +
                      " family");
+  const foundation::WorldScope scope(world.threadWorld());
   const ui::ResolvedView resolved = ui::resolve(entry.view(), world.environment(family));
 
   Surface surface;
@@ -183,6 +229,7 @@ Surface drawWidget(const widgetkit::ErasedEntry& entry, ui::WidgetFamily family,
 
 Surface drawActivity(const widgetkit::ActivityPresentations& presentations,
                      ActivityPresentation presentation, const HostWorld& world) {
+  const foundation::WorldScope scope(world.threadWorld());
   const ResolvedRegions regions = resolveRegions(presentations, presentation, world);
   const auto placement =
       placeActivity(*world.device, presentation, world.deviceLayoutDirection(),
@@ -232,8 +279,7 @@ ImageFormat imageFormatOf(const std::string& path) {
   const std::string extension = std::filesystem::path(path).extension().string();
   if (extension == ".png" || extension == ".PNG") return ImageFormat::png;
   if (extension == ".svg" || extension == ".SVG") return ImageFormat::svg;
-  throw UsageError("--out: cannot tell the image type of \"" + path +
-                   "\" (expected a .png or .svg file)");
+  throw InputError("cannot tell the image type of \"" + path + "\" (expected a .png or .svg file)");
 }
 
 std::string encode(const Surface& surface, ImageFormat format) {

@@ -2,6 +2,11 @@
 
 // A presentation drawn the way the phone's hosts draw it: the widget in its family's size with its
 // background and mask, a Live Activity on the lock screen or in the Dynamic Island.
+//
+// Asking the extension for what to draw and drawing it both run in the world given: each function
+// here opens that world for its calling thread itself (foundation::WorldScope), so the product's
+// ambient reads (the clock, the store, the current locale and zone, the system's version) see it
+// on any thread, with no scope opened by the caller.
 
 #include <map>
 #include <optional>
@@ -44,6 +49,24 @@ struct Surface {
   std::vector<TimerPlacement> timers;
 };
 
+// What the hosts ask a home widget's provider for: a timeline (and show its first entry), a
+// placeholder, a snapshot, or a snapshot for the widget gallery.
+enum class EntryKind { timeline, placeholder, snapshot, preview };
+std::optional<EntryKind> entryKindNamed(std::string_view name);
+inline constexpr std::string_view entryKindNames = "timeline, placeholder, snapshot or preview";
+
+// The entry the provider gives for `family` on the world's device. Throws RequestError for a
+// timeline without an entry.
+widgetkit::ErasedEntry entryFor(const widgetkit::StaticWidgetDescription& widget, EntryKind kind,
+                                ui::WidgetFamily family, const HostWorld& world);
+
+// Every presentation of a state record. Made in the world, since they show the check-in's time
+// of day in its locale and zone. Throws RequestError for a record that does not decode.
+widgetkit::ActivityPresentations presentationsFor(
+    const widgetkit::ActivityWidgetDescription& activity, std::string_view stateRecord,
+    const HostWorld& world);
+
+// Throws InputError for a family the device has no size for.
 Surface drawWidget(const widgetkit::ErasedEntry& entry, ui::WidgetFamily family,
                    const HostWorld& world);
 
@@ -53,7 +76,7 @@ Surface drawActivity(const widgetkit::ActivityPresentations& presentations,
 
 enum class ImageFormat { png, svg };
 
-// The format a file name asks for; throws UsageError for any other ending.
+// The format a file name asks for; throws InputError for any other ending.
 ImageFormat imageFormatOf(const std::string& path);
 std::string encode(const Surface& surface, ImageFormat format);
 

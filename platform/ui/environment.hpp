@@ -45,10 +45,9 @@ struct EnvironmentValues {
   double minimumScaleFactor = 1.0;
   TextAlignment multilineTextAlignment = TextAlignment::leading;
 
-  // The user's locale and time zone (ICU identifiers) and the extension's string table for the
-  // locale's language (none: every key shows its literal).
-  std::string locale = "en_US";
-  std::string timeZone = "UTC";
+  // The extension's string table for the user's locale's language (none: every key shows its
+  // literal). The locale and zone themselves are the platform's current ones (Locale::current),
+  // which the host sets for the time of a draw, and which the product's time formatting reads.
   std::shared_ptr<const StringTable> stringTable{};
 
   // The instant the host renders at; self-updating texts (timers) show their state at it.

@@ -14,6 +14,9 @@
 #include <sstream>
 #include <string>
 
+#include "platform/foundation/clock.hpp"
+#include "platform/foundation/process_info.hpp"
+#include "platform/foundation/user_defaults.hpp"
 #include "platform/host/host_world.hpp"
 #include "platform/host/surface.hpp"
 #include "shell/toval_widgets_bundle.hpp"
@@ -26,6 +29,20 @@ namespace {
 namespace fs = std::filesystem;
 
 using toval_test::readFile;
+
+// The world as the whole process's, which a thread without a world of its own reads: a drawing
+// that read it instead of its own would then match only the snapshot drawn last.
+void setProcessWorld(const host::HostWorld& world) {
+  if (world.fixedNow) {
+    foundation::Clock::fix(*world.fixedNow);
+  } else {
+    foundation::Clock::unfix();
+  }
+  foundation::UserDefaults::setContainersRoot(world.containersRoot);
+  if (world.locale) foundation::Locale::setCurrent(*world.locale);
+  if (world.timeZone) foundation::TimeZone::setCurrent(*world.timeZone);
+  foundation::ProcessInfo::setOperatingSystemVersion(world.systemVersion);
+}
 
 TEST(GalleryThreadsTest, EveryImageOnThePageIsWrittenWhole) {
   const fs::path out = fs::temp_directory_path() / ("toval-gallery-" + std::to_string(::getpid()));
@@ -85,11 +102,11 @@ TEST(GalleryThreadsTest, EachSnapshotDrawnBesideOthersIsTheOneItsWorldDrawsAlone
   std::cerr.rdbuf(progress);
 
   for (const host::Snapshot& snapshot : suite.snapshots) {
-    snapshot.world.install();
+    setProcessWorld(snapshot.world);
     const std::string alone = host::encode(snapshot.draw(snapshot.world), host::ImageFormat::png);
     EXPECT_TRUE(readFile(out / (snapshot.name + ".png")) == alone) << snapshot.name;
   }
-  world.install();
+  setProcessWorld(world);
   fs::remove_all(out);
 }
 

@@ -25,6 +25,7 @@
 
 #include "home/data/load_entry.hpp"
 #include "platform/foundation/property_list_writer.hpp"
+#include "platform/foundation/world_scope.hpp"
 #include "platform/host/host_world.hpp"
 #include "platform/host/surface.hpp"
 #include "shell/toval_widgets_bundle.hpp"
@@ -145,7 +146,6 @@ TEST(StoreReplacementTest, ReadersAndRendersSeeOneWholeStoreWhileAnotherProcessR
   world.fixedNow = foundation::Date::fromISO8601("2026-12-18T09:30:00Z");
   world.locale = foundation::Locale::fromIdentifier("ar");
   world.timeZone = foundation::TimeZone::fromIdentifier("Asia/Riyadh");
-  world.install();
 
   constexpr int loaders = 4, renderers = 4;
   constexpr int loadsEach = 2000, rendersEach = 25;
@@ -156,6 +156,7 @@ TEST(StoreReplacementTest, ReadersAndRendersSeeOneWholeStoreWhileAnotherProcessR
   std::vector<std::thread> threads;
   for (int t = 0; t < loaders; ++t) {
     threads.emplace_back([&] {
+      const foundation::WorldScope scope(world.threadWorld());
       start.arrive_and_wait();
       std::vector<Fields> mine;
       for (int i = 0; i < loadsEach; ++i) {
@@ -172,6 +173,7 @@ TEST(StoreReplacementTest, ReadersAndRendersSeeOneWholeStoreWhileAnotherProcessR
           t % 2 ? ui::WidgetFamily::systemMedium : ui::WidgetFamily::systemSmall;
       const widgetkit::TimelineProviderContext context{
           .family = family, .isPreview = false, .displaySize = *world.device->widgetSize(family)};
+      const foundation::WorldScope scope(world.threadWorld());
       start.arrive_and_wait();
       std::vector<Fields> mine;
       for (int i = 0; i < rendersEach; ++i) {

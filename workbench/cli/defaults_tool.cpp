@@ -9,6 +9,7 @@
 #include "platform/foundation/date.hpp"
 #include "platform/foundation/user_defaults.hpp"
 #include "platform/host/errors.hpp"
+#include "workbench/cli/command.hpp"
 #include "workbench/cli/command_line.hpp"
 
 namespace host {
@@ -261,6 +262,10 @@ int runDefaults(const std::vector<std::string>& arguments, std::ostream& out, st
     err << "toval-widgets: error: " << error.what() << "\n";
     return exitRequestFailed;
   }
+}
+
+int runDefaultsCommand(const Request& request) {
+  return runDefaults(request.words, request.out, request.err);
 }
 
 }  // namespace host

@@ -10,8 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "workbench/cli/command.hpp"
+
 namespace host {
 
+// The words after `defaults`; the exit status.
 int runDefaults(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+// The command's row: its words are the request's.
+int runDefaultsCommand(const Request& request);
 
 }  // namespace host

@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "platform/engines/http_server.hpp"
+#include "platform/host/address_space.hpp"
 #include "platform/host/errors.hpp"
+#include "workbench/cli/command_inputs.hpp"
 #include "workbench/cli/command_line.hpp"
 #include "workbench/cli/defaults_tool.hpp"
 #include "workbench/preview/file_watcher.hpp"
@@ -23,31 +25,16 @@ constexpr int kAnsweringThreads = 8;
 
 }  // namespace
 
-void addPreviewOptions(CLI::App& command, PreviewOptions& options) {
-  command.add_option("--port", options.port, "The port on 127.0.0.1; 0 picks a free one")
-      ->type_name("PORT")
-      ->check(CLI::Range(0, 65535))
-      ->capture_default_str();
-  command
-      .add_option("--scenarios", options.scenarios,
-                  "A folder of scenario containers roots, one folder each, to choose from")
-      ->type_name("DIR");
-  command
-      .add_option("--state", options.stateFile,
-                  "A Live Activity state record (JSON) to draw and follow, instead of the "
-                  "page's check-in")
-      ->type_name("FILE");
-}
-
-int runPreview(const PreviewOptions& options, const HostWorld& world,
-               const std::vector<widgetkit::WidgetDescription>& widgets) {
-  PreviewSettings settings{.world = world, .runDefaults = runDefaults};
-  if (!options.scenarios.empty()) settings.scenarios = scenarioRoots(options.scenarios);
-  if (!options.stateFile.empty()) {
-    if (options.stateFile == "-") {
+int runPreview(const Request& request) {
+  PreviewSettings settings{.world = request.world, .runDefaults = runDefaults};
+  if (const std::string& scenarios = request.text("--scenarios"); !scenarios.empty()) {
+    settings.scenarios = fromOption("--scenarios", [&] { return scenarioRoots(scenarios); });
+  }
+  if (const std::string& stateFile = request.text("--state"); !stateFile.empty()) {
+    if (stateFile == "-") {
       throw UsageError("--state: the preview follows a file; standard input cannot be followed");
     }
-    settings.stateFile = std::filesystem::absolute(options.stateFile);
+    settings.stateFile = std::filesystem::absolute(stateFile);
   }
   settings.token = newPreviewToken();
 
@@ -63,13 +50,13 @@ int runPreview(const PreviewOptions& options, const HostWorld& world,
   const std::string address = "127.0.0.1";
   std::unique_ptr<HttpServer> server;
   try {
-    server = httpServerEngine().start(address, options.port, HttpServerLimits{});
+    server = httpServerEngine().start(address, request.integer("--port"), HttpServerLimits{});
   } catch (const std::exception& error) {
     throw RequestError(error.what());
   }
   settings.authority = address + ":" + std::to_string(server->port());
   const std::string url = "http://" + settings.authority + "/";
-  PreviewSite site(widgets, std::move(settings));
+  PreviewSite site(request.widgets, std::move(settings));
 
   FileWatcher watcher(site.followedTrees(), [&] {
     try {
@@ -94,17 +81,28 @@ int runPreview(const PreviewOptions& options, const HostWorld& world,
     });
   }
 
-  std::cout << url << std::endl;
-  std::cerr << "toval-widgets: preview at " << url << " (Ctrl-C stops it)\n";
+  const auto stop = [&] {
+    stopping = true;
+    server->stop();
+    for (std::thread& thread : answering) thread.join();
+  };
+  // Every request may draw, on the threads just started.
+  try {
+    requireAddressSpace(drawingAddressSpace, "draw");
+  } catch (...) {
+    stop();
+    throw;
+  }
+
+  request.out << url << std::endl;
+  request.err << "toval-widgets: preview at " << url << " (Ctrl-C stops it)\n";
 
   int signal = 0;
   while (sigwait(&stopSignals, &signal) != 0) {
   }
-  std::cerr << "toval-widgets: preview stopped (" << (signal == SIGINT ? "SIGINT" : "SIGTERM")
-            << ")\n";
-  stopping = true;
-  server->stop();
-  for (std::thread& thread : answering) thread.join();
+  request.err << "toval-widgets: preview stopped (" << (signal == SIGINT ? "SIGINT" : "SIGTERM")
+              << ")\n";
+  stop();
   return exitSuccess;
 }
 

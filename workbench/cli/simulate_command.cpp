@@ -1,12 +1,12 @@
 #include "workbench/cli/simulate_command.hpp"
 
-#include <CLI/CLI.hpp>
 #include <fstream>
 #include <iterator>
 
 #include "platform/foundation/user_defaults.hpp"
-#include "platform/host/errors.hpp"
+#include "platform/host/address_space.hpp"
 #include "platform/host/placement.hpp"
+#include "workbench/cli/command_inputs.hpp"
 #include "workbench/cli/command_line.hpp"
 #include "workbench/time/private_containers.hpp"
 #include "workbench/time/simulation.hpp"
@@ -60,54 +60,37 @@ std::string suiteFor(const std::string& named, const std::filesystem::path& root
 
 }  // namespace
 
-CLI::App* defineSimulateCommand(CLI::App& app, SimulateOptions& options) {
-  CLI::App* command = app.add_subcommand(
-      "simulate", "A day of the home widget: reloads by policy and by the app, stale windows");
-  command->add_option("--family", options.family, "small or medium")->required();
-  command->add_option("--from", options.from, "The day's start, ISO-8601")->required();
-  command->add_option("--to", options.to, "The day's end, ISO-8601")->required();
-  command->add_option("--events", options.events,
-                      "A JSON list of the app's writes, deletes and reload requests");
-  command->add_option("--suite", options.suite,
-                      "The app group the events write to (default: the only one in the root)");
-  command->add_option("--out", options.out, "The folder to write")->required();
-  return command;
-}
+int runSimulate(const Request& request) {
+  const auto& widget = homeWidget(request);
+  const HostWorld& world = request.world;
+  SimulationRequest simulation;
+  simulation.family = familyOption(request);
+  const std::string& from = request.text("--from");
+  const std::string& to = request.text("--to");
+  simulation.from = instantOption("--from", from);
+  simulation.to = instantOption("--to", to);
+  if (simulation.to < simulation.from) {
+    throw UsageError("--to: the day ends (" + to + ") before it starts (" + from + ")");
+  }
+  if (const std::string& events = request.text("--events"); !events.empty()) {
+    simulation.events = fromOption("--events", [&] {
+      return parseStoreEvents(eventsFile(events), simulation.from, simulation.to);
+    });
+  }
+  const bool writes =
+      std::any_of(simulation.events.begin(), simulation.events.end(),
+                  [](const auto& e) { return e.action != StoreEvent::Action::reload; });
+  const std::string& suite = request.text("--suite");
+  if (writes || !suite.empty()) simulation.suite = suiteFor(suite, world.containersRoot);
+  const std::string& out = request.text("--out");
+  refuseNonFolder("--out", out);
 
-int runSimulate(const SimulateOptions& options, const widgetkit::StaticWidgetDescription& widget,
-                const HostWorld& world, std::ostream& err) {
-  SimulationRequest request;
-  const auto family = homeFamilyNamed(options.family);
-  if (!family) {
-    throw UsageError("--family: unknown family \"" + options.family + "\" (expected " +
-                     std::string(homeFamilyNames) + ")");
-  }
-  request.family = *family;
-  request.from = instantOption("--from", options.from);
-  request.to = instantOption("--to", options.to);
-  if (request.to < request.from) {
-    throw UsageError("--to: the day ends (" + options.to + ") before it starts (" + options.from +
-                     ")");
-  }
-  if (!options.events.empty()) {
-    request.events = parseStoreEvents(eventsFile(options.events), request.from, request.to);
-  }
-  const bool writes = std::any_of(request.events.begin(), request.events.end(), [](const auto& e) {
-    return e.action != StoreEvent::Action::reload;
-  });
-  if (writes || !options.suite.empty())
-    request.suite = suiteFor(options.suite, world.containersRoot);
-  std::error_code error;
-  if (std::filesystem::exists(options.out, error) &&
-      !std::filesystem::is_directory(options.out, error)) {
-    throw UsageError("--out: " + options.out + " is not a folder");
-  }
-
+  requireAddressSpace(drawingAddressSpace, "draw");
   const PrivateContainers containers(world.containersRoot);
   HostWorld privateWorld = world;
   privateWorld.containersRoot = containers.root();
-  const Simulation simulation = simulate(widget, request, privateWorld);
-  writeSimulation(simulation, request, options.out, err);
+  const Simulation day = simulate(widget, simulation, privateWorld);
+  writeSimulation(day, simulation, out, request.err);
   return exitSuccess;
 }
 

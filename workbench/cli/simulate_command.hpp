@@ -6,30 +6,10 @@
 // The events write to a private copy of the containers root; the store the day starts from is
 // never changed.
 
-#include <ostream>
-#include <string>
-
-#include "platform/host/host_world.hpp"
-#include "platform/widgetkit/widget_configuration.hpp"
-
-namespace CLI {
-class App;
-}
+#include "workbench/cli/command.hpp"
 
 namespace host {
 
-struct SimulateOptions {
-  std::string family;
-  std::string from;
-  std::string to;
-  std::string events;
-  std::string suite;
-  std::string out;
-};
-
-CLI::App* defineSimulateCommand(CLI::App& app, SimulateOptions& options);
-
-int runSimulate(const SimulateOptions& options, const widgetkit::StaticWidgetDescription& widget,
-                const HostWorld& world, std::ostream& err);
+int runSimulate(const Request& request);
 
 }  // namespace host

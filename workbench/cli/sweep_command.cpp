@@ -1,10 +1,11 @@
 #include "workbench/cli/sweep_command.hpp"
 
-#include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
 
-#include "platform/host/errors.hpp"
+#include "platform/host/address_space.hpp"
+#include "platform/host/surface.hpp"
+#include "workbench/cli/command_inputs.hpp"
 #include "workbench/cli/command_line.hpp"
 #include "workbench/time/sweep.hpp"
 
@@ -78,57 +79,36 @@ std::optional<double> parseDuration(std::string_view text) {
   return negative ? -total : total;
 }
 
-CLI::App* defineSweepCommand(CLI::App& app, SweepOptions& options) {
-  CLI::App* command =
-      app.add_subcommand("sweep", "A Live Activity presentation through its timer's range");
-  command->add_option("--state", options.stateFile,
-                      "A state record (JSON) file, or - for standard input");
-  command->add_option("--check-in", options.checkIn,
-                      "The check-in instant, ISO-8601, instead of --state");
-  command
-      ->add_option("--presentation", options.presentation,
-                   std::string(activityPresentationNames) + ", or all")
-      ->required();
-  command->add_option("--from", options.from,
-                      "Where the range starts, after the timer's start (default: 0s)");
-  command->add_option("--to", options.to,
-                      "Where the range ends, after the timer's start (default: 21h)");
-  command->add_option("--out", options.out, "The folder to write")->required();
-  return command;
-}
-
-void checkSweepOptions(const SweepOptions& options, const HostWorld& world) {
-  const SweepRange range{durationOption("--from", options.from, SweepRange{}.from),
-                         durationOption("--to", options.to, SweepRange{}.to)};
+int runSweep(const Request& request) {
+  const std::string& from = request.text("--from");
+  const std::string& to = request.text("--to");
+  const std::string& named = request.text("--presentation");
+  const std::string& out = request.text("--out");
+  const SweepRange range{durationOption("--from", from, SweepRange{}.from),
+                         durationOption("--to", to, SweepRange{}.to)};
   if (range.to < range.from) {
-    throw UsageError("--to: the range ends (" + (options.to.empty() ? "21h" : options.to) +
-                     ") before it starts (" + (options.from.empty() ? "0s" : options.from) + ")");
+    throw UsageError("--to: the range ends (" + (to.empty() ? "21h" : to) + ") before it starts (" +
+                     (from.empty() ? "0s" : from) + ")");
   }
-  chosenPresentations(options.presentation, world);
-  std::error_code error;
-  if (std::filesystem::exists(options.out, error) &&
-      !std::filesystem::is_directory(options.out, error)) {
-    throw UsageError("--out: " + options.out + " is not a folder");
-  }
-}
+  const HostWorld& world = request.world;
+  const auto chosen = chosenPresentations(named, world);
+  refuseNonFolder("--out", out);
 
-int runSweep(const SweepOptions& options, const widgetkit::ActivityPresentations& presentations,
-             const HostWorld& world, std::ostream& err) {
-  checkSweepOptions(options, world);
-  const SweepRange range{durationOption("--from", options.from, SweepRange{}.from),
-                         durationOption("--to", options.to, SweepRange{}.to)};
-  const auto chosen = chosenPresentations(options.presentation, world);
+  const auto& activity = activityWidget(request);
+  const auto presentations =
+      presentationsFor(activity, stateRecordOption(request, activity), world);
   if (chosen.empty()) throw RequestError("the device shows none of these presentations");
-  if (options.presentation == "all" && !world.device->dynamicIsland) {
-    err << world.device->name << " has no Dynamic Island: sweeping the lock screen only\n";
+  if (named == "all" && !world.device->dynamicIsland) {
+    request.err << world.device->name << " has no Dynamic Island: sweeping the lock screen only\n";
   }
+  requireAddressSpace(drawingAddressSpace, "draw");
   const std::vector<PresentationSweep> sweeps = sweep(presentations, chosen, range, world);
-  writeSweep(sweeps, options.out, err);
+  writeSweep(sweeps, out, request.err);
   for (const PresentationSweep& swept : sweeps) {
     for (const SweepFrame& frame : swept.frames) {
       if (!frame.fits) {
-        err << "toval-widgets: " << nameOf(swept.presentation) << " does not fit at "
-            << frame.at.iso8601String() << ": " << frame.misfit << "\n";
+        request.err << "toval-widgets: " << nameOf(swept.presentation) << " does not fit at "
+                    << frame.at.iso8601String() << ": " << frame.misfit << "\n";
         return exitRequestFailed;
       }
     }

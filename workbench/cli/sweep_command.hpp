@@ -6,35 +6,13 @@
 // Exit status 1 when a frame does not fit, naming the first misfit.
 
 #include <optional>
-#include <ostream>
-#include <string>
 #include <string_view>
 
-#include "platform/host/host_world.hpp"
-#include "platform/widgetkit/widget_configuration.hpp"
-
-namespace CLI {
-class App;
-}
+#include "workbench/cli/command.hpp"
 
 namespace host {
 
-struct SweepOptions {
-  std::string stateFile;
-  std::string checkIn;
-  std::string presentation;
-  std::string from;
-  std::string to;
-  std::string out;
-};
-
-CLI::App* defineSweepCommand(CLI::App& app, SweepOptions& options);
-
-// Checks the options that need no state record; throws UsageError.
-void checkSweepOptions(const SweepOptions& options, const HostWorld& world);
-
-int runSweep(const SweepOptions& options, const widgetkit::ActivityPresentations& presentations,
-             const HostWorld& world, std::ostream& err);
+int runSweep(const Request& request);
 
 // "90", "90s", "45m", "1h30m", "21h", "-5m", "2.5h": seconds; nullopt for anything else.
 std::optional<double> parseDuration(std::string_view text);

@@ -4,7 +4,6 @@
 #include <map>
 #include <mutex>
 
-#include "platform/host/address_space.hpp"
 #include "platform/host/errors.hpp"
 #include "platform/host/surface.hpp"
 #include "workbench/diagnostics/surface_findings.hpp"
@@ -27,10 +26,6 @@ GalleryBackdrop backdropOf(const Snapshot& snapshot) {
 
 std::filesystem::path writeGallery(const Suite& suite, const std::filesystem::path& out) {
   std::error_code made;
-  if (std::filesystem::exists(out, made) && !std::filesystem::is_directory(out, made)) {
-    throw UsageError("--out: " + out.string() + " is not a folder");
-  }
-  requireAddressSpace(galleryAddressSpace, "draw the gallery");
   std::filesystem::create_directories(out, made);
   if (made) throw RequestError("cannot make the folder " + out.string() + ": " + made.message());
 

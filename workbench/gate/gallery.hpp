@@ -13,7 +13,8 @@
 namespace host {
 
 // Draws every snapshot of `suite` as <name>.png in `out`, on several threads, and the page that
-// shows them by section; reports progress on stderr. Returns the path of index.html.
+// shows them by section; reports progress on stderr. Returns the path of index.html. Throws
+// RequestError when `out` cannot be made a folder (a file in its place, say).
 std::filesystem::path writeGallery(const Suite& suite, const std::filesystem::path& out);
 
 // The gallery's own suite (makeSuite): the home widget for the world's store and for each scenario

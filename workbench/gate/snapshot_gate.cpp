@@ -10,7 +10,6 @@
 #include <sstream>
 #include <variant>
 
-#include "platform/host/address_space.hpp"
 #include "platform/host/errors.hpp"
 #include "platform/render/drawing_engine.hpp"
 #include "workbench/diagnostics/presentation_json.hpp"
@@ -177,7 +176,6 @@ class Gate {
                          " and is not empty, so it is not a references folder; nothing is "
                          "recorded into it (name a new or empty folder)");
     }
-    requireAddressSpace(galleryAddressSpace, "verify the snapshots");
     const RendererFingerprint& current = rendererFingerprint();
     if (folder.renderer) {
       run_.rendererDifferences = fingerprintDifferences(*folder.renderer, current);

@@ -10,8 +10,9 @@
 #include <sstream>
 
 #include "platform/foundation/clock.hpp"
-#include "platform/foundation/world_scope.hpp"
+#include "platform/host/bundle_widgets.hpp"
 #include "platform/host/errors.hpp"
+#include "platform/host/world_settings.hpp"
 #include "workbench/time/sweep.hpp"
 
 namespace host {
@@ -40,15 +41,6 @@ std::string elapsedLabel(double seconds) {
   label << minutes / 60 << "h" << (minutes % 60 < 10 ? "0" : "") << minutes % 60 << "m";
   if (whole % 60 != 0) label << (whole % 60 < 10 ? "0" : "") << whole % 60 << "s";
   return label.str();
-}
-
-template <class Named>
-const widgetkit::WidgetDescription* firstOf(
-    const std::vector<widgetkit::WidgetDescription>& widgets) {
-  for (const auto& widget : widgets) {
-    if (std::holds_alternative<Named>(widget)) return &widget;
-  }
-  return nullptr;
 }
 
 // The world of one point of the axes, with its locale's string table.
@@ -104,13 +96,13 @@ std::vector<std::pair<std::string, std::filesystem::path>> scenarioStores(
     const std::filesystem::path& scenarios) {
   std::error_code error;
   if (!std::filesystem::is_directory(scenarios, error)) {
-    throw UsageError("--scenarios: " + scenarios.string() + " is not a folder");
+    throw InputError(scenarios.string() + " is not a folder");
   }
   std::vector<std::filesystem::path> folders;
   for (const auto& item : std::filesystem::directory_iterator(scenarios, error)) {
     if (item.is_directory(error)) folders.push_back(item.path());
   }
-  if (error) throw UsageError("--scenarios: cannot read " + scenarios.string());
+  if (error) throw InputError("cannot read " + scenarios.string());
   std::sort(folders.begin(), folders.end());
   std::vector<std::pair<std::string, std::filesystem::path>> stores;
   for (const auto& folder : folders) stores.emplace_back(folder.filename().string(), folder);
@@ -153,14 +145,7 @@ void addHomeSnapshots(Suite& suite, const widgetkit::StaticWidgetDescription& ho
           snapshot.group = familyName;
           snapshot.caption = std::string(schemeName(scheme)) + ", system " + version.string();
           snapshot.draw = [&home, family](const HostWorld& world) {
-            const foundation::Size size =
-                world.device->widgetSize(family).value_or(foundation::Size{});
-            widgetkit::ErasedTimeline timeline =
-                home.timeline({.family = family, .isPreview = false, .displaySize = size});
-            if (timeline.entries.empty()) {
-              throw RequestError("the provider's timeline has no entry");
-            }
-            return drawWidget(timeline.entries.front(), family, world);
+            return drawWidget(entryFor(home, EntryKind::timeline, family, world), family, world);
           };
           suite.snapshots.push_back(std::move(snapshot));
         }
@@ -201,7 +186,7 @@ void addActivitySnapshots(Suite& suite, const widgetkit::ActivityWidgetDescripti
         snapshot.group = lockScreen ? "" : std::string(nameOf(presentation));
         snapshot.caption = elapsedLabel(elapsed) + " at work, " + std::string(schemeName(scheme));
         snapshot.draw = [&activity, record, presentation](const HostWorld& world) {
-          return drawActivity(activity.presentations(record), presentation, world);
+          return drawActivity(presentationsFor(activity, record, world), presentation, world);
         };
         suite.snapshots.push_back(std::move(snapshot));
       }
@@ -215,7 +200,8 @@ void addSweepSnapshots(Suite& suite, const widgetkit::ActivityWidgetDescription&
                        const AxisPoint& point) {
   const foundation::Date checkIn = *point.world.fixedNow;
   const std::string record = activity.stateRecordAt(checkIn);
-  const widgetkit::ActivityPresentations presentations = activity.presentations(record);
+  const widgetkit::ActivityPresentations presentations =
+      presentationsFor(activity, record, point.world);
   const std::string section =
       "Live Activity: timer sweeps" + (point.label.empty() ? "" : " (" + point.label + ")");
   for (const ActivityPresentation presentation : kPresentations) {
@@ -239,16 +225,16 @@ void addSweepSnapshots(Suite& suite, const widgetkit::ActivityWidgetDescription&
       snapshot.caption = elapsedLabel(elapsed) + " at work";
       snapshot.strip = strip;
       snapshot.draw = [&activity, record, presentation](const HostWorld& world) {
-        return drawActivity(activity.presentations(record), presentation, world);
+        return drawActivity(presentationsFor(activity, record, world), presentation, world);
       };
       suite.snapshots.push_back(std::move(snapshot));
     }
   }
 }
 
-// Suite files: each axis a list of names, checked as the global options are.
+// Suite files: each axis a list of names, read as the world's settings are.
 [[noreturn]] void badSuite(const std::filesystem::path& file, const std::string& what) {
-  throw UsageError("--suite: " + file.string() + ": " + what);
+  throw InputError(file.string() + ": " + what);
 }
 
 template <class Value, class Read>
@@ -312,47 +298,36 @@ SuiteAxes readSuiteFile(const std::filesystem::path& file) {
                          "elapsedTimes or sweeps)");
     }
   }
-  const auto needString = [&](const json& item, const char* axis) {
+  // A world with only this setting of the axis, read as every world's settings are.
+  const auto read = [&](const json& item, const char* axis, const WorldSettings& settings) {
     if (!item.is_string())
       badSuite(file, std::string(axis) + ": " + item.dump() + " is not a name");
+    try {
+      return worldFrom(settings);
+    } catch (const InputError& error) {
+      badSuite(file, std::string(axis) + ": " + error.what());
+    }
   };
   SuiteAxes axes;
-  axes.devices = readAxis<const Device*>(
-      file, document, "devices", [&](const json& item, const std::string& name) {
-        needString(item, "devices");
-        const Device* device = deviceNamed(name);
-        if (device == nullptr) badSuite(file, "devices: unknown device \"" + name + "\"");
-        return device;
-      });
+  axes.devices = readAxis<const Device*>(file, document, "devices",
+                                         [&](const json& item, const std::string& name) {
+                                           return read(item, "devices", {.device = name}).device;
+                                         });
   axes.locales = readAxis<foundation::Locale>(
       file, document, "locales", [&](const json& item, const std::string& name) {
-        needString(item, "locales");
-        try {
-          return foundation::Locale::fromIdentifier(name);
-        } catch (const std::exception& error) {
-          badSuite(file, std::string("locales: ") + error.what());
-        }
+        return *read(item, "locales", {.locale = name}).locale;
       });
   axes.textSizes = readAxis<ui::DynamicTypeSize>(
       file, document, "textSizes", [&](const json& item, const std::string& name) {
-        needString(item, "textSizes");
-        const auto size = ui::dynamicTypeSizeNamed(name);
-        if (!size) badSuite(file, "textSizes: unknown text size \"" + name + "\"");
-        return *size;
+        return read(item, "textSizes", {.textSize = name}).textSize;
       });
   axes.schemes = readAxis<ui::ColorScheme>(
       file, document, "schemes", [&](const json& item, const std::string& name) {
-        needString(item, "schemes");
-        if (name == "light") return ui::ColorScheme::light;
-        if (name == "dark") return ui::ColorScheme::dark;
-        badSuite(file, "schemes: unknown colour scheme \"" + name + "\" (expected light or dark)");
+        return read(item, "schemes", {.scheme = name}).colorScheme;
       });
   axes.systemVersions = readAxis<foundation::OperatingSystemVersion>(
       file, document, "systemVersions", [&](const json& item, const std::string& name) {
-        needString(item, "systemVersions");
-        const auto version = foundation::OperatingSystemVersion::parse(name);
-        if (!version) badSuite(file, "systemVersions: \"" + name + "\" is not a system version");
-        return *version;
+        return read(item, "systemVersions", {.os = name}).systemVersion;
       });
   axes.elapsedTimes = readAxis<double>(
       file, document, "elapsedTimes", [&](const json& item, const std::string& text) {
@@ -377,10 +352,7 @@ Suite makeSuite(const std::vector<widgetkit::WidgetDescription>& widgets, const 
                 const std::optional<std::filesystem::path>& scenarios,
                 const std::optional<SuiteAxes>& axes) {
   HostWorld fixed = world;
-  if (!fixed.fixedNow) {
-    const foundation::WorldScope scope(world.threadWorld());
-    fixed.fixedNow = foundation::Clock::now();
-  }
+  if (!fixed.fixedNow) fixed.fixedNow = foundation::Clock::now();
   const auto stores = scenarios ? scenarioStores(*scenarios)
                                 : std::vector<std::pair<std::string, std::filesystem::path>>{};
   const std::vector<AxisPoint> points = axisPoints(fixed, axes);
@@ -389,18 +361,14 @@ Suite makeSuite(const std::vector<widgetkit::WidgetDescription>& widgets, const 
   suite.description =
       std::string(fixed.device->name) + ", " + fixed.effectiveLocale().identifier() + ", " +
       fixed.effectiveTimeZone().identifier() + ", " + fixed.fixedNow->iso8601String();
-  if (const auto* home = firstOf<widgetkit::StaticWidgetDescription>(widgets)) {
-    for (const AxisPoint& point : points) {
-      addHomeSnapshots(suite, std::get<widgetkit::StaticWidgetDescription>(*home), point, stores,
-                       axes);
-    }
+  if (const auto* home = firstWidget<widgetkit::StaticWidgetDescription>(widgets)) {
+    for (const AxisPoint& point : points) addHomeSnapshots(suite, *home, point, stores, axes);
   }
-  if (const auto* found = firstOf<widgetkit::ActivityWidgetDescription>(widgets)) {
-    const auto& activity = std::get<widgetkit::ActivityWidgetDescription>(*found);
-    if (activity.stateRecordAt) {
-      for (const AxisPoint& point : points) addActivitySnapshots(suite, activity, point, axes);
+  if (const auto* activity = firstWidget<widgetkit::ActivityWidgetDescription>(widgets)) {
+    if (activity->stateRecordAt) {
+      for (const AxisPoint& point : points) addActivitySnapshots(suite, *activity, point, axes);
       if (axes && axes->sweeps) {
-        for (const AxisPoint& point : points) addSweepSnapshots(suite, activity, point);
+        for (const AxisPoint& point : points) addSweepSnapshots(suite, *activity, point);
       }
     }
   }
@@ -417,7 +385,6 @@ Suite makeSuite(const std::vector<widgetkit::WidgetDescription>& widgets, const 
 }
 
 Surface drawSnapshot(const Snapshot& snapshot) {
-  const foundation::WorldScope scope(snapshot.world.threadWorld());
   return snapshot.draw(snapshot.world);
 }
 

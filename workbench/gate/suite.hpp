@@ -34,7 +34,7 @@ struct Snapshot {
   std::function<Surface(const HostWorld&)> draw;
 };
 
-// The axes a suite file sweeps. An axis left out is the run's global option, or the gallery's
+// The axes a suite file sweeps. An axis left out is the run's world's setting, or the gallery's
 // own sweep for schemes, system versions and elapsed times.
 struct SuiteAxes {
   std::vector<const Device*> devices;
@@ -49,7 +49,7 @@ struct SuiteAxes {
   bool sweeps = false;
 };
 
-// Reads a suite file (JSON, its shape in the README). Throws UsageError naming the file and
+// Reads a suite file (JSON, its shape in the README). Throws InputError naming the file and
 // what is wrong in it: not JSON, an unknown key, an unknown device, locale, text size, scheme or
 // version, a value given twice, an empty axis.
 SuiteAxes readSuiteFile(const std::filesystem::path& file);
@@ -64,12 +64,12 @@ struct Suite {
 // presentations at a few elapsed times (and through each timer's sweep, when the axes ask), across
 // the axes. A world
 // without a fixed clock is given the instant of this call, so every snapshot of a run sees the same
-// "now". Throws UsageError when `scenarios` is not a folder.
+// "now". Throws InputError when `scenarios` is not a folder; no other input of it can.
 Suite makeSuite(const std::vector<widgetkit::WidgetDescription>& widgets, const HostWorld& world,
                 const std::optional<std::filesystem::path>& scenarios,
                 const std::optional<SuiteAxes>& axes = std::nullopt);
 
-// Draws a snapshot inside a world scope of its own: safe on any thread.
+// Draws a snapshot in its own world (the drawing opens it): safe on any thread.
 Surface drawSnapshot(const Snapshot& snapshot);
 
 // `text` as part of a file name, one to one: ASCII letters, digits, '-' and '.' and the

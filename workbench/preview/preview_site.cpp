@@ -11,13 +11,13 @@
 
 #include "platform/foundation/ascii.hpp"
 #include "platform/foundation/clock.hpp"
-#include "platform/foundation/keyed_record.hpp"
 #include "platform/foundation/property_list_reader.hpp"
 #include "platform/foundation/user_defaults.hpp"
 #include "platform/foundation/world_scope.hpp"
 #include "platform/host/errors.hpp"
 #include "platform/host/state_record_input.hpp"
 #include "platform/host/surface.hpp"
+#include "platform/host/world_settings.hpp"
 #include "workbench/diagnostics/doctor.hpp"
 #include "workbench/diagnostics/presentation_json.hpp"
 #include "workbench/output/atomic_file.hpp"
@@ -168,20 +168,10 @@ ordered_json describeSuite(const std::string& suite) {
 
 // The state file's record, or a refusal that says, as `activity --state` would, what is wrong.
 std::variant<std::string, PreviewSite::Refusal> readStateFile(const std::filesystem::path& file) {
-  std::error_code error;
-  const auto status = std::filesystem::status(file, error);
-  if (error || status.type() == std::filesystem::file_type::not_found) {
-    return Refusal{422, "the state file " + file.string() + " does not exist"};
-  }
-  if (status.type() != std::filesystem::file_type::regular) {
-    return Refusal{422, "the state file " + file.string() + " is not a readable file"};
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return Refusal{422, "cannot open the state file " + file.string()};
   try {
-    return readStateRecord(in, file.string());
-  } catch (const RequestError& tooLarge) {
-    return Refusal{422, tooLarge.what()};
+    return readStateRecordFile(file);
+  } catch (const RequestError& error) {
+    return Refusal{422, std::string("the state file: ") + error.what()};
   }
 }
 
@@ -227,7 +217,7 @@ std::vector<std::pair<std::string, std::filesystem::path>> scenarioRoots(
     const std::filesystem::path& scenarios) {
   std::error_code error;
   if (!std::filesystem::is_directory(scenarios, error)) {
-    throw UsageError("--scenarios: " + scenarios.string() + " is not a folder");
+    throw InputError(scenarios.string() + " is not a folder");
   }
   std::vector<std::pair<std::string, std::filesystem::path>> roots;
   for (const auto& item : std::filesystem::directory_iterator(scenarios, error)) {
@@ -263,8 +253,8 @@ PreviewSite::PreviewSite(const std::vector<widgetkit::WidgetDescription>& widget
       activity_(findActivity(widgets)),
       settings_(std::move(settings)),
       started_(settings_.world.fixedNow.value_or(foundation::Clock::now())) {
-  // Installing a world sets only what it names, so every request names its locale and zone, and
-  // a request without them gets the environment's, not the last request's.
+  // Every request names its locale and zone, so that the page's controls start from the ones
+  // drawn with: the environment's when the run names none.
   if (!settings_.world.locale) settings_.world.locale = foundation::Locale::current();
   if (!settings_.world.timeZone) settings_.world.timeZone = foundation::TimeZone::current();
 }
@@ -465,39 +455,22 @@ std::variant<PreviewSite::Asked, Refusal> PreviewSite::asked(const HttpRequest& 
     if (!value || value->empty()) return std::nullopt;
     return value;
   };
-  if (const auto device = given("device")) {
-    world.device = deviceNamed(*device);
-    if (world.device == nullptr) return Refusal{400, "device: unknown device \"" + *device + "\""};
-  }
-  if (const auto os = given("os")) {
-    const auto version = foundation::OperatingSystemVersion::parse(*os);
-    if (!version) return Refusal{400, "os: \"" + *os + "\" is not a system version"};
-    world.systemVersion = *version;
-  }
-  if (const auto scheme = given("scheme")) {
-    if (*scheme != "light" && *scheme != "dark") {
-      return Refusal{400, "scheme: unknown colour scheme \"" + *scheme + "\""};
-    }
-    world.colorScheme = *scheme == "dark" ? ui::ColorScheme::dark : ui::ColorScheme::light;
-  }
-  if (const auto size = given("textSize")) {
-    const auto textSize = ui::dynamicTypeSizeNamed(*size);
-    if (!textSize) return Refusal{400, "textSize: unknown text size \"" + *size + "\""};
-    world.textSize = *textSize;
-  }
   try {
-    if (const auto locale = given("locale")) {
-      world.locale = foundation::Locale::fromIdentifier(*locale);
-    }
-  } catch (const std::exception& error) {
-    return Refusal{400, std::string("locale: ") + error.what()};
-  }
-  try {
-    if (const auto zone = given("timeZone")) {
-      world.timeZone = foundation::TimeZone::fromIdentifier(*zone);
-    }
-  } catch (const std::exception& error) {
-    return Refusal{400, std::string("timeZone: ") + error.what()};
+    world = worldFrom({.locale = given("locale"),
+                       .timeZone = given("timeZone"),
+                       .device = given("device"),
+                       .os = given("os"),
+                       .scheme = given("scheme"),
+                       .textSize = given("textSize")},
+                      std::move(world));
+  } catch (const WorldSettingError& error) {
+    constexpr std::pair<WorldSetting, const char*> controls[] = {
+        {WorldSetting::locale, "locale"}, {WorldSetting::timeZone, "timeZone"},
+        {WorldSetting::device, "device"}, {WorldSetting::os, "os"},
+        {WorldSetting::scheme, "scheme"}, {WorldSetting::textSize, "textSize"}};
+    const auto* control = std::find_if(std::begin(controls), std::end(controls),
+                                       [&](const auto& c) { return c.first == error.setting(); });
+    return Refusal{400, std::string(control->second) + ": " + error.what()};
   }
   if (const auto scenario = given("scenario")) {
     const auto found = std::find_if(settings_.scenarios.begin(), settings_.scenarios.end(),
@@ -561,28 +534,18 @@ HttpResponse PreviewSite::draw(const HttpRequest& request, bool inspecting) {
   Asked& a = std::get<Asked>(parsed);
 
   Surface drawn;
-  {
-    a.world.stringTable = stringTable(a.world.effectiveLocale().identifier());
-    const foundation::WorldScope scope(a.world.threadWorld());
-    try {
-      if (widget) {
-        const ui::WidgetFamily family =
-            surface == "small" ? ui::WidgetFamily::systemSmall : ui::WidgetFamily::systemMedium;
-        const foundation::Size size =
-            a.world.device->widgetSize(family).value_or(foundation::Size{});
-        widgetkit::ErasedTimeline timeline =
-            home_->timeline({.family = family, .isPreview = false, .displaySize = size});
-        if (timeline.entries.empty()) return refuse(422, "the provider's timeline has no entry");
-        drawn = drawWidget(timeline.entries.front(), family, a.world);
-      } else {
-        const auto presentations = activity_->presentations(a.record);
-        drawn = drawActivity(presentations, *activityPresentationNamed(surface), a.world);
-      }
-    } catch (const foundation::DecodingError& error) {
-      return refuse(422, std::string("the state record does not decode: ") + error.what());
-    } catch (const RequestError& error) {
-      return refuse(422, error.what());
+  a.world.stringTable = stringTable(a.world.effectiveLocale().identifier());
+  try {
+    if (widget) {
+      const ui::WidgetFamily family =
+          surface == "small" ? ui::WidgetFamily::systemSmall : ui::WidgetFamily::systemMedium;
+      drawn = drawWidget(entryFor(*home_, EntryKind::timeline, family, a.world), family, a.world);
+    } else {
+      drawn = drawActivity(presentationsFor(*activity_, a.record, a.world),
+                           *activityPresentationNamed(surface), a.world);
     }
+  } catch (const RequestError& error) {
+    return refuse(422, error.what());
   }
   if (inspecting) return {.contentType = "application/json", .body = inspectionJson(drawn)};
   return {.contentType = "image/png", .body = encode(drawn, ImageFormat::png)};
@@ -602,9 +565,8 @@ HttpResponse PreviewSite::sweeps(const HttpRequest& request) {
   }
   ordered_json answer = ordered_json::array();
   a.world.stringTable = stringTable(a.world.effectiveLocale().identifier());
-  const foundation::WorldScope scope(a.world.threadWorld());
   try {
-    const auto presentations = activity_->presentations(a.record);
+    const auto presentations = presentationsFor(*activity_, a.record, a.world);
     for (const PresentationSweep& swept :
          sweep(presentations, chosen, SweepRange{0, kClockRange}, a.world)) {
       ordered_json frames = ordered_json::array();
@@ -615,8 +577,6 @@ HttpResponse PreviewSite::sweeps(const HttpRequest& request) {
       answer.push_back(
           {{"presentation", std::string(nameOf(swept.presentation))}, {"frames", frames}});
     }
-  } catch (const foundation::DecodingError& error) {
-    return jsonError(422, std::string("the state record does not decode: ") + error.what());
   } catch (const RequestError& error) {
     return jsonError(422, error.what());
   }
@@ -690,12 +650,15 @@ HttpResponse PreviewSite::state() {
   }
   const std::string record = std::get<std::string>(std::move(read));
   // The check-in the clock counts from: where the activity's timers start.
+  std::optional<widgetkit::ActivityPresentations> presentations;
   try {
-    const foundation::WorldScope scope(settings_.world.threadWorld());
-    const auto presentations = activity_->presentations(record);
-    answer["checkIn"] = timerStart(presentations, settings_.world).iso8601String();
-  } catch (const foundation::DecodingError& error) {
-    answer["problem"] = std::string("the state record does not decode: ") + error.what();
+    presentations = presentationsFor(*activity_, record, settings_.world);
+  } catch (const RequestError& error) {
+    answer["problem"] = error.what();
+    return json(answer);
+  }
+  try {
+    answer["checkIn"] = timerStart(*presentations, settings_.world).iso8601String();
   } catch (const RequestError&) {
     // No timer to count from: the page keeps its own check-in.
   }

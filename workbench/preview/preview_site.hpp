@@ -42,7 +42,7 @@ struct PreviewSettings {
       runDefaults;
 };
 
-// The folders of `scenarios`, sorted by name. Throws UsageError when it is not a folder.
+// The folders of `scenarios`, sorted by name. Throws InputError when it is not a folder.
 std::vector<std::pair<std::string, std::filesystem::path>> scenarioRoots(
     const std::filesystem::path& scenarios);
 

@@ -164,7 +164,7 @@ Simulation simulate(const widgetkit::StaticWidgetDescription& widget,
                     const SimulationRequest& request, const HostWorld& world) {
   const auto size = world.device->widgetSize(request.family);
   if (!size) {
-    throw UsageError("the device has no size for the " + std::string(ui::nameOf(request.family)) +
+    throw InputError("the device has no size for the " + std::string(ui::nameOf(request.family)) +
                      " family");
   }
   const widgetkit::TimelineProviderContext context{

@@ -13,7 +13,7 @@ using foundation::PropertyListValue;
 using nlohmann::json;
 
 [[noreturn]] void fail(std::size_t index, const std::string& what) {
-  throw UsageError("--events: event " + std::to_string(index + 1) + ": " + what);
+  throw InputError("event " + std::to_string(index + 1) + ": " + what);
 }
 
 PropertyListValue storedValue(std::size_t index, const std::string& key, const json& value) {
@@ -51,8 +51,8 @@ PropertyListValue storedValue(std::size_t index, const std::string& key, const j
 std::vector<StoreEvent> parseStoreEvents(std::string_view text, foundation::Date from,
                                          foundation::Date to) {
   const json document = json::parse(text.begin(), text.end(), nullptr, false);
-  if (document.is_discarded()) throw UsageError("--events: the file is not JSON");
-  if (!document.is_array()) throw UsageError("--events: expected a list of events");
+  if (document.is_discarded()) throw InputError("the file is not JSON");
+  if (!document.is_array()) throw InputError("expected a list of events");
 
   std::vector<StoreEvent> events;
   for (std::size_t index = 0; index < document.size(); ++index) {

@@ -26,7 +26,7 @@ struct StoreEvent {
 };
 
 // The events in the order of their instants (events at one instant in the file's order). Throws
-// UsageError naming the event and its fault: not JSON, not a list of events, an instant outside
+// InputError naming the event and its fault: not JSON, not a list of events, an instant outside
 // [from, to], an unknown action, a value a store cannot hold.
 std::vector<StoreEvent> parseStoreEvents(std::string_view json, foundation::Date from,
                                          foundation::Date to);

@@ -131,6 +131,8 @@ foundation::Date timerStart(const widgetkit::ActivityPresentations& presentation
     if (*region) views.push_back((*region)->content);
   }
   std::vector<ui::Text::Timer> timers;
+  // Resolved as a draw resolves them, in the world.
+  const foundation::WorldScope scope(world.threadWorld());
   const ui::EnvironmentValues environment = world.environment(ui::WidgetFamily::systemSmall);
   for (const ui::View& view : views) collectTimers(ui::resolve(view, environment).root, timers);
   std::optional<double> earliest;
@@ -146,17 +148,16 @@ namespace {
 
 void checkRange(SweepRange range) {
   if (!std::isfinite(range.from) || !std::isfinite(range.to) || range.to < range.from) {
-    throw UsageError("--to: the range ends (" + clock(range.to) + ") before it starts (" +
+    throw InputError("the range ends (" + clock(range.to) + ") before it starts (" +
                      clock(range.from) + ")");
   }
 }
 
-// A frame laid out in a world of its own on this thread, at its instant.
+// A frame laid out in the world of its instant.
 Surface drawAt(const widgetkit::ActivityPresentations& presentations,
                ActivityPresentation presentation, foundation::Date at, const HostWorld& world) {
   HostWorld instant = world;
   instant.fixedNow = at;
-  const foundation::WorldScope scope(instant.threadWorld());
   return drawActivity(presentations, presentation, instant);
 }
 

@@ -43,7 +43,7 @@ foundation::Date timerStart(const widgetkit::ActivityPresentations& presentation
 
 // The instants a sweep of `presentation` frames: the range's first and last, and every change of
 // its timers' texts between; none when it shows no timer. Lays the presentation out once, at the
-// range's start. Throws UsageError for a range that ends before it starts.
+// range's start. Throws InputError for a range that ends before it starts.
 std::vector<foundation::Date> sweepInstants(const widgetkit::ActivityPresentations& presentations,
                                             ActivityPresentation presentation, SweepRange range,
                                             const HostWorld& world);
@@ -53,7 +53,7 @@ std::vector<foundation::Date> sweepInstants(const widgetkit::ActivityPresentatio
 std::string timerMisfit(const Surface& surface);
 
 // Lays out (and records the drawing of) each presentation at its frames' instants; draws no pixel.
-// Throws UsageError for a range that ends before it starts.
+// Throws InputError for a range that ends before it starts.
 std::vector<PresentationSweep> sweep(const widgetkit::ActivityPresentations& presentations,
                                      const std::vector<ActivityPresentation>& chosen,
                                      SweepRange range, const HostWorld& world);

@@ -51,7 +51,6 @@ ui::EnvironmentValues deviceEnvironment(ui::WidgetFamily family, ui::ColorScheme
   environment.widgetFamily = family;
   environment.colorScheme = scheme;
   environment.layoutDirection = ui::LayoutDirection::leftToRight;
-  environment.locale = "en_US";
   environment.now = foundation::Date(787'000'000);  // 2025-12-09, a working day
   return environment;
 }

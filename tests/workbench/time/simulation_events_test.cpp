@@ -82,7 +82,7 @@ TEST(StoreEvents, RefuseWhatTheDayCannotTake) {
     try {
       parseStoreEvents(c.json, kFrom, kTo);
       ADD_FAILURE() << c.label << ": accepted";
-    } catch (const UsageError& error) {
+    } catch (const InputError& error) {
       EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos)
           << c.label << ": " << error.what();
     }
