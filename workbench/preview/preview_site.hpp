@@ -8,6 +8,12 @@
 // site that rebinds its name to the loopback is refused), only the routes below exist, and the
 // store and the state file change only on a POST that carries the run's token, which only the
 // served page holds, and only under the containers root.
+//
+// Where each job is: the routes and the checks in front of them here (preview_site.cpp); the
+// controls read into a world (preview_controls.cpp); what the page opens with (preview_config);
+// drawing and inspecting (preview_drawing); the sweep and doctor panels (preview_checks); the store
+// panel and its edits (preview_store); the state file (preview_state_file); the token
+// (preview_token); the answers' shapes (preview_answers); the page itself (page/).
 
 #include <filesystem>
 #include <functional>
@@ -24,6 +30,7 @@
 #include "platform/host/host_world.hpp"
 #include "platform/widgetkit/widget_configuration.hpp"
 #include "workbench/preview/file_watcher.hpp"
+#include "workbench/preview/preview_token.hpp"
 
 namespace host {
 
@@ -45,9 +52,6 @@ struct PreviewSettings {
 // The folders of `scenarios`, sorted by name. Throws UsageError when it is not a folder.
 std::vector<std::pair<std::string, std::filesystem::path>> scenarioRoots(
     const std::filesystem::path& scenarios);
-
-// 128 bits from the system's random source, as hex.
-std::string newPreviewToken();
 
 class PreviewSite {
  public:
