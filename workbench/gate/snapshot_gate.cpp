@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <variant>
@@ -23,6 +24,7 @@
 #include "workbench/gate/snapshot_report.hpp"
 #include "workbench/gate/tree_difference.hpp"
 #include "workbench/output/atomic_file.hpp"
+#include "workbench/output/json_text.hpp"
 #include "workbench/output/markup_text.hpp"
 
 namespace host {
@@ -247,7 +249,8 @@ class Gate {
                 << ": CANNOT BE DRAWN\n";
       return;
     }
-    const std::string tree = inspectionJson(surface);
+    const nlohmann::ordered_json document = inspectionDocument(surface);
+    const std::string tree = printedJson(document);
     if (auto findings = findingsSection(surface)) result.sections.push_back(std::move(*findings));
 
     const fs::path png = options_.references / (snapshot.name + ".png");
@@ -260,7 +263,7 @@ class Gate {
       result.outcome = SnapshotResult::Outcome::missing;
       result.differences.push_back("no reference");
     } else {
-      compare(result, png, json, actual, tree, reference);
+      compare(result, png, json, actual, document, reference);
     }
 
     result.imageWidth = actual.width;
@@ -289,7 +292,7 @@ class Gate {
   }
 
   void compare(SnapshotResult& result, const fs::path& png, const fs::path& json,
-               const render::Image& actual, const std::string& tree,
+               const render::Image& actual, const nlohmann::ordered_json& tree,
                std::optional<render::Image>& reference) {
     const auto unreadable = [&](const std::string& why) {
       result.outcome = SnapshotResult::Outcome::unreadable;

@@ -12,6 +12,7 @@
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/world_scope.hpp"
 #include "platform/host/errors.hpp"
+#include "workbench/output/json_text.hpp"
 #include "workbench/time/sweep.hpp"
 
 namespace host {
@@ -261,7 +262,7 @@ std::vector<Value> readAxis(const std::filesystem::path& file, const json& docum
     badSuite(file, std::string(key) + " must be a list of one or more values");
   std::set<std::string> seen;
   for (const json& item : *found) {
-    const std::string text = item.is_string() ? item.get<std::string>() : item.dump();
+    const std::string text = item.is_string() ? item.get<std::string>() : compactJson(item);
     if (!seen.insert(text).second)
       badSuite(file, std::string(key) + ": " + text + " is given twice");
     values.push_back(read(item, text));
@@ -314,7 +315,7 @@ SuiteAxes readSuiteFile(const std::filesystem::path& file) {
   }
   const auto needString = [&](const json& item, const char* axis) {
     if (!item.is_string())
-      badSuite(file, std::string(axis) + ": " + item.dump() + " is not a name");
+      badSuite(file, std::string(axis) + ": " + compactJson(item) + " is not a name");
   };
   SuiteAxes axes;
   axes.devices = readAxis<const Device*>(
@@ -367,7 +368,7 @@ SuiteAxes readSuiteFile(const std::filesystem::path& file) {
       });
   if (const auto sweeps = document.find("sweeps"); sweeps != document.end()) {
     if (!sweeps->is_boolean())
-      badSuite(file, "sweeps: " + sweeps->dump() + " is not true or false");
+      badSuite(file, "sweeps: " + compactJson(*sweeps) + " is not true or false");
     axes.sweeps = sweeps->get<bool>();
   }
   return axes;

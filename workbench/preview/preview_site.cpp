@@ -6,6 +6,7 @@
 #include "platform/foundation/ascii.hpp"
 #include "platform/foundation/clock.hpp"
 #include "platform/host/errors.hpp"
+#include "workbench/output/json_text.hpp"
 #include "workbench/preview/preview_answers.hpp"
 #include "workbench/preview/preview_page.hpp"
 #include "workbench/preview/preview_token.hpp"
@@ -20,13 +21,15 @@ HttpResponse text(int status, std::string message) {
 }
 
 HttpResponse json(const ordered_json& value, int status) {
-  return {.status = status,
-          .contentType = "application/json",
-          .body = value.dump(-1, ' ', false, ordered_json::error_handler_t::replace)};
+  return {.status = status, .contentType = "application/json", .body = compactJson(value)};
 }
 
 HttpResponse jsonError(int status, const std::string& message) {
   return json({{"error", message}}, status);
+}
+
+ordered_json changeBody(const HttpRequest& request) {
+  return ordered_json::parse(request.body, nullptr, false);
 }
 
 }  // namespace preview_answers

@@ -87,7 +87,7 @@ HttpResponse PreviewSite::editCheckIn(const HttpRequest& request) {
                                 "does not write it"
                               : "the preview was started without --state");
   }
-  const auto body = ordered_json::parse(request.body, nullptr, false);
+  const auto body = preview_answers::changeBody(request);
   if (!body.is_object() || !body.contains("checkIn") || !body["checkIn"].is_string()) {
     return jsonError(400, "a check-in change is {\"checkIn\": \"ISO-8601\"}");
   }

@@ -175,7 +175,7 @@ HttpResponse PreviewSite::stores(const HttpRequest& request) {
 }
 
 HttpResponse PreviewSite::editStore(const HttpRequest& request) {
-  const auto body = ordered_json::parse(request.body, nullptr, false);
+  const auto body = preview_answers::changeBody(request);
   if (!body.is_object()) return jsonError(400, "a store change is a JSON object");
   const auto field = [&](const char* name) -> std::optional<std::string> {
     if (!body.contains(name) || !body[name].is_string()) return std::nullopt;
