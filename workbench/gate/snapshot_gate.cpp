@@ -11,6 +11,7 @@
 #include <sstream>
 #include <variant>
 
+#include "platform/foundation/markup_text.hpp"
 #include "platform/host/address_space.hpp"
 #include "platform/host/errors.hpp"
 #include "platform/render/drawing_engine.hpp"
@@ -25,10 +26,11 @@
 #include "workbench/gate/tree_difference.hpp"
 #include "workbench/output/atomic_file.hpp"
 #include "workbench/output/json_text.hpp"
-#include "workbench/output/markup_text.hpp"
 
 namespace host {
 namespace {
+
+using foundation::markupEscaped;
 
 // A snapshot's findings as its report section lists them, one a line.
 std::optional<ReportSection> findingsSection(const Surface& surface) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/foundation/markup_text.hpp"
 #include "platform/foundation/user_defaults.hpp"
 #include "platform/foundation/world_scope.hpp"
 #include "platform/host/errors.hpp"
@@ -12,13 +13,13 @@
 #include "workbench/output/atomic_file.hpp"
 #include "workbench/output/json_output.hpp"
 #include "workbench/output/json_text.hpp"
-#include "workbench/output/markup_text.hpp"
 #include "workbench/time/strip.hpp"
 
 namespace host {
 namespace {
 
 using foundation::Date;
+using foundation::markupEscaped;
 using nlohmann::ordered_json;
 using widgetkit::ErasedEntry;
 using widgetkit::ErasedTimeline;
