@@ -100,24 +100,6 @@ std::vector<AxisPoint> axisPoints(const HostWorld& world, const std::optional<Su
   return points;
 }
 
-// Each folder of `scenarios` by name, sorted.
-std::vector<std::pair<std::string, std::filesystem::path>> scenarioStores(
-    const std::filesystem::path& scenarios) {
-  std::error_code error;
-  if (!std::filesystem::is_directory(scenarios, error)) {
-    throw UsageError("--scenarios: " + scenarios.string() + " is not a folder");
-  }
-  std::vector<std::filesystem::path> folders;
-  for (const auto& item : std::filesystem::directory_iterator(scenarios, error)) {
-    if (item.is_directory(error)) folders.push_back(item.path());
-  }
-  if (error) throw UsageError("--scenarios: cannot read " + scenarios.string());
-  std::sort(folders.begin(), folders.end());
-  std::vector<std::pair<std::string, std::filesystem::path>> stores;
-  for (const auto& folder : folders) stores.emplace_back(folder.filename().string(), folder);
-  return stores;
-}
-
 void addHomeSnapshots(Suite& suite, const widgetkit::StaticWidgetDescription& home,
                       const AxisPoint& point,
                       const std::vector<std::pair<std::string, std::filesystem::path>>& scenarios,
@@ -272,6 +254,23 @@ std::vector<Value> readAxis(const std::filesystem::path& file, const json& docum
 
 }  // namespace
 
+std::vector<std::pair<std::string, std::filesystem::path>> scenarioRoots(
+    const std::filesystem::path& scenarios) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(scenarios, error)) {
+    throw UsageError("--scenarios: " + scenarios.string() + " is not a folder");
+  }
+  std::vector<std::filesystem::path> folders;
+  for (const auto& item : std::filesystem::directory_iterator(scenarios, error)) {
+    if (item.is_directory(error)) folders.push_back(item.path());
+  }
+  if (error) throw UsageError("--scenarios: cannot read " + scenarios.string());
+  std::sort(folders.begin(), folders.end());
+  std::vector<std::pair<std::string, std::filesystem::path>> roots;
+  for (const auto& folder : folders) roots.emplace_back(folder.filename().string(), folder);
+  return roots;
+}
+
 std::string_view nameOf(SnapshotKind kind) {
   return kind == SnapshotKind::home ? "home" : "activity";
 }
@@ -382,7 +381,7 @@ Suite makeSuite(const std::vector<widgetkit::WidgetDescription>& widgets, const 
     const foundation::WorldScope scope(world.threadWorld());
     fixed.fixedNow = foundation::Clock::now();
   }
-  const auto stores = scenarios ? scenarioStores(*scenarios)
+  const auto stores = scenarios ? scenarioRoots(*scenarios)
                                 : std::vector<std::pair<std::string, std::filesystem::path>>{};
   const std::vector<AxisPoint> points = axisPoints(fixed, axes);
 

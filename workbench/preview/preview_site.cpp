@@ -1,11 +1,9 @@
 #include "workbench/preview/preview_site.hpp"
 
-#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/ascii.hpp"
 #include "platform/foundation/clock.hpp"
-#include "platform/host/errors.hpp"
 #include "workbench/output/json_text.hpp"
 #include "workbench/preview/preview_answers.hpp"
 #include "workbench/preview/preview_page.hpp"
@@ -57,20 +55,6 @@ const widgetkit::ActivityWidgetDescription* findActivity(
 }
 
 }  // namespace
-
-std::vector<std::pair<std::string, std::filesystem::path>> scenarioRoots(
-    const std::filesystem::path& scenarios) {
-  std::error_code error;
-  if (!std::filesystem::is_directory(scenarios, error)) {
-    throw UsageError("--scenarios: " + scenarios.string() + " is not a folder");
-  }
-  std::vector<std::pair<std::string, std::filesystem::path>> roots;
-  for (const auto& item : std::filesystem::directory_iterator(scenarios, error)) {
-    if (item.is_directory()) roots.emplace_back(item.path().filename().string(), item.path());
-  }
-  std::sort(roots.begin(), roots.end());
-  return roots;
-}
 
 PreviewSite::PreviewSite(const std::vector<widgetkit::WidgetDescription>& widgets,
                          PreviewSettings settings)

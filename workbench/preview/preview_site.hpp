@@ -29,6 +29,7 @@
 #include "platform/engines/http_server.hpp"
 #include "platform/host/host_world.hpp"
 #include "platform/widgetkit/widget_configuration.hpp"
+#include "workbench/gate/suite.hpp"
 #include "workbench/preview/file_watcher.hpp"
 #include "workbench/preview/preview_token.hpp"
 
@@ -36,7 +37,8 @@ namespace host {
 
 struct PreviewSettings {
   HostWorld world;  // from the global options: the controls' defaults
-  // Named containers roots to draw the home widget for, besides the world's own (read only).
+  // Named containers roots to draw the home widget for, besides the world's own (read only): the
+  // suite's scenarioRoots.
   std::vector<std::pair<std::string, std::filesystem::path>> scenarios;
   // The Live Activity's state record, followed on disk; without it the state is made from the
   // page's check-in.
@@ -48,10 +50,6 @@ struct PreviewSettings {
   std::function<int(const std::vector<std::string>&, std::ostream& out, std::ostream& err)>
       runDefaults;
 };
-
-// The folders of `scenarios`, sorted by name. Throws UsageError when it is not a folder.
-std::vector<std::pair<std::string, std::filesystem::path>> scenarioRoots(
-    const std::filesystem::path& scenarios);
 
 class PreviewSite {
  public:
