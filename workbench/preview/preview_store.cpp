@@ -2,11 +2,9 @@
 // the page makes through the `defaults` tool.
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "platform/foundation/property_list_reader.hpp"
 #include "platform/foundation/user_defaults.hpp"
 #include "platform/foundation/world_scope.hpp"
 #include "workbench/preview/preview_answers.hpp"
@@ -79,58 +77,57 @@ std::string shownValue(const PropertyListValue& value) {
 }
 
 // What a suite's store file is and how the widget's reader takes it, in the words `defaults` and
-// the reader use: every case that reads as empty is named.
+// the reader use: every case that reads as empty is named, as the store's own open found it.
 ordered_json describeSuite(const std::string& suite) {
   ordered_json description = {{"suite", suite}};
-  const auto defaults = foundation::UserDefaults::open(suite);
+  foundation::UserDefaults::OpenReport opening;
+  const auto defaults = foundation::UserDefaults::open(suite, &opening);
   if (!defaults) {
     description["problem"] = "the container cannot be opened: the suite cannot be opened";
     return description;
   }
-  const std::filesystem::path path = defaults->storePath();
-  description["store"] = path.string();
-  std::error_code error;
-  const auto status = std::filesystem::symlink_status(path, error);
+  description["store"] = defaults->storePath().string();
   std::optional<std::string> problem;
-  bool reads = false;
-  if (error || status.type() == std::filesystem::file_type::not_found) {
-    problem = "no store file: the suite reads as empty";
-  } else if (status.type() != std::filesystem::file_type::regular) {
-    problem =
-        "the store is not a regular file (a link or a folder in its place): it reads as empty";
-  } else if (std::filesystem::file_size(path, error) > foundation::UserDefaults::maxStoreSize ||
-             error) {
-    problem = "the store is larger than 64 MiB: it reads as empty";
-  } else {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto reader = in ? foundation::PropertyListReader::open(std::move(bytes)) : std::nullopt;
-    if (!in) {
-      problem = "the store cannot be read: it reads as empty";
-    } else if (!reader) {
-      problem = "the store is not a property list: it reads as empty";
-    } else {
-      reads = true;
-      if (!reader->everyEntryReads()) {
+  using Store = foundation::UserDefaults::OpenReport::Store;
+  switch (opening.store) {
+    case Store::read:
+    case Store::notLooked:
+      if (!defaults->everyEntryReads()) {
         problem =
             "some entries of the store are malformed: they read as absent, and the store is not "
             "rewritten by an edit";
       }
-    }
+      break;
+    case Store::missing:
+      problem = "no store file: the suite reads as empty";
+      break;
+    case Store::empty:
+      problem = "the store is an empty file: it reads as empty";
+      break;
+    case Store::notRegular:
+      problem =
+          "the store is not a regular file (a link or a folder in its place): it reads as empty";
+      break;
+    case Store::tooLarge:
+      problem = "the store is larger than 64 MiB: it reads as empty";
+      break;
+    case Store::unreadable:
+      problem = "the store cannot be read: it reads as empty";
+      break;
+    case Store::notPropertyList:
+      problem = "the store is not a property list: it reads as empty";
+      break;
   }
   description["problem"] = problem ? ordered_json(*problem) : ordered_json(nullptr);
+  // A store that reads as empty lists no values.
+  const PropertyListValue::Dictionary entries = defaults->dictionaryRepresentation();
+  description["keys"] = entries.size();
   ordered_json values = ordered_json::array();
-  if (reads) {
-    const PropertyListValue::Dictionary entries = defaults->dictionaryRepresentation();
-    description["keys"] = entries.size();
-    for (const auto& [key, value] : entries) {
-      if (values.size() == kMaxListedKeys) break;
-      values.push_back({{"key", shortened(key)},
-                        {"kind", std::string(kindOf(value))},
-                        {"value", shownValue(value)}});
-    }
-  } else {
-    description["keys"] = 0;
+  for (const auto& [key, value] : entries) {
+    if (values.size() == kMaxListedKeys) break;
+    values.push_back({{"key", shortened(key)},
+                      {"kind", std::string(kindOf(value))},
+                      {"value", shownValue(value)}});
   }
   description["values"] = values;
   return description;

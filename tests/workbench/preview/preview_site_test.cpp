@@ -278,6 +278,12 @@ TEST_F(PreviewSiteTest, StoreEditsGoThroughTheDefaultsWriterIntoTheContainersRoo
 TEST_F(PreviewSiteTest, AHostileStoreIsDescribedAndStillDrawn) {
   site();
   const fs::path store = root_ / "group.toval/Library/Preferences/group.toval.plist";
+  // { "k": reference 2 } with only two objects: the frame reads, the value does not.
+  std::string badValue = std::string("bplist00") + "\xD1\x01\x02" + "\x51k" + "\x08\x0B" +
+                         std::string(6, '\0') + "\x01\x01";
+  for (const std::uint64_t field : {2, 0, 13}) {
+    for (int i = 7; i >= 0; --i) badValue.push_back(static_cast<char>(field >> (8 * i)));
+  }
   struct Case {
     const char* label;
     std::function<void()> make;
@@ -285,10 +291,13 @@ TEST_F(PreviewSiteTest, AHostileStoreIsDescribedAndStillDrawn) {
   };
   const std::vector<Case> cases = {
       {"missing", [&] { fs::remove(store); }, "no store file"},
+      {"an empty file", [&] { writeFile(store, ""); }, "an empty file"},
       {"not a property list", [&] { writeFile(store, "<html>not a store</html>"); },
        "not a property list"},
       {"a truncated binary list", [&] { writeFile(store, "bplist00\xd1\x01\x02"); },
        "not a property list"},
+      {"an entry that does not read", [&] { writeFile(store, badValue); },
+       "some entries of the store are malformed"},
       {"a folder in its place",
        [&] {
          fs::remove(store);
