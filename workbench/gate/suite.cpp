@@ -13,6 +13,7 @@
 #include "platform/host/bundle_widgets.hpp"
 #include "platform/host/errors.hpp"
 #include "platform/host/world_settings.hpp"
+#include "workbench/output/json_text.hpp"
 #include "workbench/time/sweep.hpp"
 
 namespace host {
@@ -89,24 +90,6 @@ std::vector<AxisPoint> axisPoints(const HostWorld& world, const std::optional<Su
     }
   }
   return points;
-}
-
-// Each folder of `scenarios` by name, sorted.
-std::vector<std::pair<std::string, std::filesystem::path>> scenarioStores(
-    const std::filesystem::path& scenarios) {
-  std::error_code error;
-  if (!std::filesystem::is_directory(scenarios, error)) {
-    throw InputError(scenarios.string() + " is not a folder");
-  }
-  std::vector<std::filesystem::path> folders;
-  for (const auto& item : std::filesystem::directory_iterator(scenarios, error)) {
-    if (item.is_directory(error)) folders.push_back(item.path());
-  }
-  if (error) throw InputError("cannot read " + scenarios.string());
-  std::sort(folders.begin(), folders.end());
-  std::vector<std::pair<std::string, std::filesystem::path>> stores;
-  for (const auto& folder : folders) stores.emplace_back(folder.filename().string(), folder);
-  return stores;
 }
 
 void addHomeSnapshots(Suite& suite, const widgetkit::StaticWidgetDescription& home,
@@ -247,7 +230,7 @@ std::vector<Value> readAxis(const std::filesystem::path& file, const json& docum
     badSuite(file, std::string(key) + " must be a list of one or more values");
   std::set<std::string> seen;
   for (const json& item : *found) {
-    const std::string text = item.is_string() ? item.get<std::string>() : item.dump();
+    const std::string text = item.is_string() ? item.get<std::string>() : compactJson(item);
     if (!seen.insert(text).second)
       badSuite(file, std::string(key) + ": " + text + " is given twice");
     values.push_back(read(item, text));
@@ -256,6 +239,23 @@ std::vector<Value> readAxis(const std::filesystem::path& file, const json& docum
 }
 
 }  // namespace
+
+std::vector<std::pair<std::string, std::filesystem::path>> scenarioRoots(
+    const std::filesystem::path& scenarios) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(scenarios, error)) {
+    throw InputError(scenarios.string() + " is not a folder");
+  }
+  std::vector<std::filesystem::path> folders;
+  for (const auto& item : std::filesystem::directory_iterator(scenarios, error)) {
+    if (item.is_directory(error)) folders.push_back(item.path());
+  }
+  if (error) throw InputError("cannot read " + scenarios.string());
+  std::sort(folders.begin(), folders.end());
+  std::vector<std::pair<std::string, std::filesystem::path>> roots;
+  for (const auto& folder : folders) roots.emplace_back(folder.filename().string(), folder);
+  return roots;
+}
 
 std::string_view nameOf(SnapshotKind kind) {
   return kind == SnapshotKind::home ? "home" : "activity";
@@ -301,7 +301,7 @@ SuiteAxes readSuiteFile(const std::filesystem::path& file) {
   // A world with only this setting of the axis, read as every world's settings are.
   const auto read = [&](const json& item, const char* axis, const WorldSettings& settings) {
     if (!item.is_string())
-      badSuite(file, std::string(axis) + ": " + item.dump() + " is not a name");
+      badSuite(file, std::string(axis) + ": " + compactJson(item) + " is not a name");
     try {
       return worldFrom(settings);
     } catch (const InputError& error) {
@@ -342,7 +342,7 @@ SuiteAxes readSuiteFile(const std::filesystem::path& file) {
       });
   if (const auto sweeps = document.find("sweeps"); sweeps != document.end()) {
     if (!sweeps->is_boolean())
-      badSuite(file, "sweeps: " + sweeps->dump() + " is not true or false");
+      badSuite(file, "sweeps: " + compactJson(*sweeps) + " is not true or false");
     axes.sweeps = sweeps->get<bool>();
   }
   return axes;
@@ -353,7 +353,7 @@ Suite makeSuite(const std::vector<widgetkit::WidgetDescription>& widgets, const 
                 const std::optional<SuiteAxes>& axes) {
   HostWorld fixed = world;
   if (!fixed.fixedNow) fixed.fixedNow = foundation::Clock::now();
-  const auto stores = scenarios ? scenarioStores(*scenarios)
+  const auto stores = scenarios ? scenarioRoots(*scenarios)
                                 : std::vector<std::pair<std::string, std::filesystem::path>>{};
   const std::vector<AxisPoint> points = axisPoints(fixed, axes);
 

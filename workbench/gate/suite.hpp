@@ -54,6 +54,11 @@ struct SuiteAxes {
 // version, a value given twice, an empty axis.
 SuiteAxes readSuiteFile(const std::filesystem::path& file);
 
+// The folders of `scenarios` by name, sorted: each a containers root of its own. Throws UsageError
+// when it is not a folder or cannot be read.
+std::vector<std::pair<std::string, std::filesystem::path>> scenarioRoots(
+    const std::filesystem::path& scenarios);
+
 struct Suite {
   std::vector<Snapshot> snapshots;
   std::string description;  // what it is drawn for: device, locale, zone, instant

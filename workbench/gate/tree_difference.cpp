@@ -5,6 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/foundation/unicode.hpp"
+#include "workbench/output/json_text.hpp"
+
 namespace host {
 namespace {
 
@@ -13,7 +16,7 @@ using nlohmann::json;
 // Points as the inspect document rounds them: three decimals, trailing zeros dropped.
 std::string points(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.3f", std::round(value * 1000) / 1000);
+  std::snprintf(text, sizeof text, "%.3f", roundedToThousandths(value));
   std::string shown = text;
   shown.erase(shown.find_last_not_of('0') + 1);
   if (shown.back() == '.') shown.pop_back();
@@ -21,13 +24,13 @@ std::string points(double value) {
 }
 
 std::string quoted(const json& value) {
-  return value.is_string() ? "\"" + value.get<std::string>() + "\"" : value.dump();
+  return value.is_string() ? "\"" + value.get<std::string>() + "\"" : compactJson(value);
 }
 
 std::string shown(const json& value) {
   if (value.is_null()) return "none";
   if (value.is_string()) return value.get<std::string>();
-  return value.dump();
+  return compactJson(value);
 }
 
 std::string labelOf(const json& node) {
@@ -73,8 +76,8 @@ class Differ {
     const json& to = actual.value("frame", json::object());
     const double dx = number(to, "x") - number(from, "x");
     const double dy = number(to, "y") - number(from, "y");
-    const double ownDx = std::round((dx - parentDx) * 1000) / 1000;
-    const double ownDy = std::round((dy - parentDy) * 1000) / 1000;
+    const double ownDx = roundedToThousandths(dx - parentDx);
+    const double ownDy = roundedToThousandths(dy - parentDy);
     if (ownDx != 0 || ownDy != 0) {
       std::string move;
       if (ownDx != 0) move += points(std::abs(ownDx)) + " pt " + (ownDx < 0 ? "left" : "right");
@@ -154,12 +157,37 @@ class Differ {
   std::size_t more_ = 0;
 };
 
-json parsed(std::string_view document, const char* which) {
-  json value = json::parse(document, nullptr, false);
+void requireDocument(const json& value, const char* which) {
   if (value.is_discarded() || !value.is_object() || !value.contains("tree")) {
     throw std::invalid_argument(std::string("the ") + which + " is not an inspect document");
   }
-  return value;
+}
+
+std::string asRead(const std::string& text) {
+  return *foundation::toUtf8(text, foundation::IllFormed::replace);
+}
+
+// The drawn document as its file reads back: what is not UTF-8 replaced and a number that is not
+// finite null, as the printer writes them.
+json asRead(const nlohmann::ordered_json& value) {
+  switch (value.type()) {
+    case json::value_t::string:
+      return asRead(value.get_ref<const std::string&>());
+    case json::value_t::number_float:
+      return std::isfinite(value.get<double>()) ? json(value.get<double>()) : json();
+    case json::value_t::object: {
+      json object = json::object();
+      for (const auto& [key, item] : value.items()) object[asRead(key)] = asRead(item);
+      return object;
+    }
+    case json::value_t::array: {
+      json array = json::array();
+      for (const auto& item : value) array.push_back(asRead(item));
+      return array;
+    }
+    default:
+      return json(value);
+  }
 }
 
 }  // namespace
@@ -171,10 +199,12 @@ bool isInspectionDocument(std::string_view document) {
          value.contains("accessibility") && value["accessibility"].is_array();
 }
 
-std::vector<std::string> treeDifferences(std::string_view reference, std::string_view actual,
-                                         std::size_t most) {
-  const json before = parsed(reference, "reference");
-  const json after = parsed(actual, "actual tree");
+std::vector<std::string> treeDifferences(std::string_view reference,
+                                         const nlohmann::ordered_json& actual, std::size_t most) {
+  const json before = json::parse(reference, nullptr, false);
+  requireDocument(before, "reference");
+  const json after = asRead(actual);
+  requireDocument(after, "actual tree");
   Differ differ(most);
   const json& fromSize = before.value("size", json::object());
   const json& toSize = after.value("size", json::object());

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/executable_run.hpp"
 #include "tests/support/headless_chromium.hpp"
+#include "tests/support/parsed_json.hpp"
 #include "tests/support/shell_text.hpp"
 
 namespace {
@@ -24,13 +26,8 @@ using nlohmann::json;
 const fs::path kExamples = fs::path(TOVAL_SOURCE_DIR) / "examples";
 constexpr const char* kNow = "2026-12-18T09:30:00Z";
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-using toval_test::quoted;
+using toval_test::Outcome;
+using toval_test::parsedJson;
 using toval_test::readFile;
 
 class CommandLineTest : public testing::Test {
@@ -48,16 +45,10 @@ class CommandLineTest : public testing::Test {
     return runProgram(TOVAL_WIDGETS_EXE, arguments, input);
   }
 
-  // `environment` is prefixed as NAME=VALUE words, as sh takes them.
+  // `environment` is NAME=VALUE words, as sh takes them.
   Outcome runProgram(const fs::path& program, const std::vector<std::string>& arguments,
                      const std::string& input = "", const std::string& environment = "") const {
-    std::string command = environment + (environment.empty() ? "" : " ") + quoted(program);
-    for (const auto& argument : arguments) command += " " + quoted(argument);
-    const fs::path in = scratch_ / "stdin", out = scratch_ / "stdout", err = scratch_ / "stderr";
-    std::ofstream(in, std::ios::binary) << input;
-    command += " <" + quoted(in) + " >" + quoted(out) + " 2>" + quoted(err);
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out), readFile(err)};
+    return toval_test::runProgram(program, arguments, {.environment = environment, .input = input});
   }
 
   // Global options for a scenario's store at a fixed instant in Riyadh.
@@ -91,7 +82,7 @@ std::pair<unsigned, unsigned> pngSize(const std::string& bytes) {
 TEST_F(CommandLineTest, WidgetsListsTheHomeWidgetThenTheLiveActivity) {
   const Outcome result = run(plus(world("at-work"), {"widgets"}));
   ASSERT_EQ(result.status, 0) << result.err;
-  const json widgets = json::parse(result.out);
+  const json widgets = parsedJson(result.out);
   ASSERT_EQ(widgets.size(), 2u);
   EXPECT_EQ(widgets[0]["kind"], "TovalHomeWidget");
   EXPECT_EQ(widgets[0]["name"], "توفال");
@@ -136,7 +127,7 @@ TEST_F(CommandLineTest, DataCommandsAnswerFromTheScenarioStore) {
     SCOPED_TRACE(c.scenario + " " + c.command.front());
     const Outcome result = run(plus(world(c.scenario), c.command));
     ASSERT_EQ(result.status, 0) << result.err;
-    json entry = json::parse(result.out);
+    json entry = parsedJson(result.out);
     EXPECT_EQ(entry["date"], "2026-12-18T09:30:00.000Z");
     entry.erase("date");
     EXPECT_EQ(entry, c.expected);
@@ -146,7 +137,7 @@ TEST_F(CommandLineTest, DataCommandsAnswerFromTheScenarioStore) {
 TEST_F(CommandLineTest, TimelineHoldsOneEntryReloadedAnHourLater) {
   const Outcome result = run(plus(world("at-work"), {"timeline"}));
   ASSERT_EQ(result.status, 0) << result.err;
-  const json timeline = json::parse(result.out);
+  const json timeline = parsedJson(result.out);
   ASSERT_EQ(timeline["entries"].size(), 1u);
   EXPECT_EQ(timeline["entries"][0]["attState"], "in");
   EXPECT_EQ(timeline["entries"][0]["attTime"], "08:02");
@@ -270,7 +261,7 @@ TEST_F(CommandLineTest, WithoutItsModulesTheExecutableStillAnswersDataRequests) 
                                           (kExamples / "scenarios" / "at-work").string()};
   const Outcome timeline = runProgram(alone, plus(store, {"timeline"}));
   EXPECT_EQ(timeline.status, 0) << timeline.err;
-  EXPECT_EQ(json::parse(timeline.out)["entries"].size(), 1u);
+  EXPECT_EQ(parsedJson(timeline.out)["entries"].size(), 1u);
 
   // The world's locale and zone need ICU's module, and a render needs both modules: a failed
   // request, not a usage error.
@@ -454,12 +445,12 @@ TEST_F(CommandLineTest, AFailedWriteLeavesNoFileBehind) {
   EXPECT_EQ(run(plus(world("at-work"), {"render", "--family", "large", "--out", image})).status, 2);
   EXPECT_EQ(readFile(image), "previous");
   // A render killed by a file-size limit as it writes the image leaves no temporary file.
-  std::string command = "ulimit -f 8; exec " + quoted(TOVAL_WIDGETS_EXE);
-  for (const auto& argument :
-       plus(world("at-work"), {"render", "--family", "medium", "--out", image.string()})) {
-    command += " " + quoted(argument);
-  }
-  EXPECT_NE(std::system((command + " 2>/dev/null").c_str()), 0);
+  EXPECT_NE(toval_test::runProgram(
+                TOVAL_WIDGETS_EXE,
+                plus(world("at-work"), {"render", "--family", "medium", "--out", image.string()}),
+                {.setup = "ulimit -f 8"})
+                .status,
+            0);
   EXPECT_EQ(readFile(image), "previous");
   for (const auto& item : fs::directory_iterator(scratch_)) {
     EXPECT_EQ(item.path().filename().string().rfind(".kept.png", 0), std::string::npos)
@@ -470,7 +461,7 @@ TEST_F(CommandLineTest, AFailedWriteLeavesNoFileBehind) {
 TEST_F(CommandLineTest, InspectShowsTheTapLinkTreeAndOneAccessibilityElement) {
   const Outcome result = run(plus(world("at-work"), {"inspect", "widget", "--family", "medium"}));
   ASSERT_EQ(result.status, 0) << result.err;
-  const json inspection = json::parse(result.out);
+  const json inspection = parsedJson(result.out);
   EXPECT_EQ(inspection["size"], json({{"width", 338}, {"height", 158}}));
   EXPECT_EQ(inspection["url"], "toval://attendance");
   ASSERT_EQ(inspection["accessibility"].size(), 1u);
@@ -497,10 +488,10 @@ TEST_F(CommandLineTest, DefaultsWritesReadsAndDeletesLikeThePhonesTool) {
   ASSERT_EQ(run(plus(root, {"defaults", "delete", "group.toval", "as_text"})).status, 0);
   const Outcome snapshot = run(plus(root, {"snapshot"}));
   ASSERT_EQ(snapshot.status, 0) << snapshot.err;
-  EXPECT_EQ(json::parse(snapshot.out)["leaveRemaining"], 12);
+  EXPECT_EQ(parsedJson(snapshot.out)["leaveRemaining"], 12);
   EXPECT_EQ(run(plus(root, {"defaults", "delete", "group.toval", "widget_leave"})).status, 0);
   EXPECT_EQ(run(plus(root, {"defaults", "read", "group.toval", "widget_leave"})).status, 1);
-  EXPECT_EQ(json::parse(run(plus(root, {"defaults", "read", "group.toval"})).out),
+  EXPECT_EQ(parsedJson(run(plus(root, {"defaults", "read", "group.toval"})).out),
             json({{"widget_att_state", "in"}}));
   struct Case {
     std::string label;
@@ -519,7 +510,7 @@ TEST_F(CommandLineTest, DefaultsWritesReadsAndDeletesLikeThePhonesTool) {
     EXPECT_EQ(run(plus(root, c.arguments)).status, c.status);
   }
   // None of the refused writes stored anything.
-  EXPECT_EQ(json::parse(run(plus(root, {"defaults", "read", "group.toval"})).out),
+  EXPECT_EQ(parsedJson(run(plus(root, {"defaults", "read", "group.toval"})).out),
             json({{"widget_att_state", "in"}}));
   EXPECT_FALSE(fs::exists(scratch_.parent_path() / "escape"));
 }
@@ -563,7 +554,7 @@ TEST_F(CommandLineTest, DoctorNamesEachFallBackAndExitsByWhatItFound) {
 
   const Outcome report = run(plus(root, {"doctor", "--json"}));
   ASSERT_EQ(report.status, 0) << report.err;
-  const json findings = json::parse(report.out)["findings"];
+  const json findings = parsedJson(report.out)["findings"];
   ASSERT_TRUE(findings.is_array());
   bool named = false;
   for (const json& finding : findings) {
@@ -624,7 +615,7 @@ TEST_F(CommandLineTest, InspectFindingsNameWhatRunsOutAndWhatIsCut) {
         run(plus(plus(world("at-work"), textSize), {"inspect", "widget", "--family", "small"}));
     EXPECT_EQ(result.status, 0) << result.err;
     std::set<std::string> found;
-    const json inspection = json::parse(result.out);
+    const json inspection = parsedJson(result.out);
     for (const json& finding : inspection["findings"]) {
       found.insert(finding["code"].get<std::string>());
       EXPECT_TRUE(finding["node"].contains("kind") && finding["node"].contains("frame"));

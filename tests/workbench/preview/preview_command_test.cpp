@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "tests/support/executable_run.hpp"
 #include "tests/workbench/preview/preview_process.hpp"
 
 namespace {
@@ -72,9 +73,11 @@ TEST_F(PreviewCommandTest, ServesOnTheLoopbackFollowsTheStoreAndStopsOnASignal) 
       });
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const std::string write = std::string(TOVAL_WIDGETS_EXE) + " --containers " + root_.string() +
-                              " defaults write group.toval widget_leave -int 4";
-    ASSERT_EQ(std::system(write.c_str()), 0);
+    ASSERT_EQ(toval_test::runProgram(TOVAL_WIDGETS_EXE,
+                                     {"--containers", root_.string(), "defaults", "write",
+                                      "group.toval", "widget_leave", "-int", "4"})
+                  .status,
+              0);
     listening.join();
     EXPECT_TRUE(told);
 
