@@ -54,7 +54,7 @@ struct SuiteAxes {
 // version, a value given twice, an empty axis.
 SuiteAxes readSuiteFile(const std::filesystem::path& file);
 
-// The folders of `scenarios` by name, sorted: each a containers root of its own. Throws UsageError
+// The folders of `scenarios` by name, sorted: each a containers root of its own. Throws InputError
 // when it is not a folder or cannot be read.
 std::vector<std::pair<std::string, std::filesystem::path>> scenarioRoots(
     const std::filesystem::path& scenarios);
