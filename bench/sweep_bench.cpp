@@ -115,5 +115,3 @@ void BM_SameImagesWithActivity(benchmark::State& state) {
 BENCHMARK(BM_SameImagesWithActivity)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

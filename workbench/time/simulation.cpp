@@ -275,7 +275,7 @@ void writeSimulation(const Simulation& simulation, const SimulationRequest& requ
                      {"stored", entryObject(window.stored)}});
   }
   const Surface filmstrip = stripOf(strip);
-  writeFileAtomically(out / "filmstrip.png", render::drawingEngine().encodePng(
+  writeFileAtomically(out / "filmstrip.png", render::drawingEngine().painter().encodePng(
                                                  filmstrip.drawing, filmstrip.size, stripScale));
   const ordered_json json = {{"family", std::string(ui::nameOf(request.family))},
                              {"from", request.from.iso8601String()},
