@@ -34,6 +34,36 @@ function(toval_test_settings target)
   target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
 endfunction()
 
+# GoogleTest, precompiled once for every test program: parsing it was a third to a half of a small
+# test unit's compile (stack_layout_test.cpp: 6.6 s, 4.0 s with it; command_line_test.cpp 16.9 s,
+# 15.2 s). Only GoogleTest: a larger header costs the units that do not use it more to load than
+# it saves (with nlohmann JSON too, stack_layout_test.cpp took 4.7 s). The programs reuse it from
+# this target, whose flags are theirs (-fPIE, not a library's -fPIC, or GCC ignores it).
+add_library(toval_test_pch OBJECT ${PROJECT_SOURCE_DIR}/tests/support/precompiled_gtest.cpp)
+toval_apply_settings(toval_test_pch)
+toval_test_settings(toval_test_pch)
+set_target_properties(toval_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+target_compile_options(toval_test_pch PRIVATE -fPIE)
+target_link_libraries(toval_test_pch PRIVATE GTest::gtest)
+target_precompile_headers(toval_test_pch PRIVATE <gtest/gtest.h>)
+
+# ccache caches a unit built with a precompiled header only with this sloppiness, which is safe here:
+# the header comes from the system, and none of ours reads __TIME__ or __DATE__. A header made in
+# the same build is otherwise never cached from (the mtime and ctime parts).
+function(toval_pch_launcher target)
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set(sloppiness pch_defines,time_macros,include_file_mtime,include_file_ctime)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=${sloppiness};${CMAKE_CXX_COMPILER_LAUNCHER}")
+  endif()
+endfunction()
+toval_pch_launcher(toval_test_pch)
+
+function(toval_use_test_pch target)
+  target_precompile_headers(${target} REUSE_FROM toval_test_pch)
+  toval_pch_launcher(${target})
+endfunction()
+
 # The main a test program links, by the engines it uses in its own process (tests/support): none,
 # internationalization (ICU) or drawing (ICU, Pango and Cairo). Asking for an engine the program
 # was not handed stops it with a broken invariant that names the call to make.
@@ -59,6 +89,7 @@ function(toval_test name)
   add_executable(${name} ${ARG_SOURCES})
   toval_apply_settings(${name})
   toval_test_settings(${name})
+  toval_use_test_pch(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${main} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE TOVAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
@@ -103,6 +134,7 @@ function(toval_concurrency_test name)
     ${PROJECT_SOURCE_DIR}/tests/support/library_race_suppressions.cpp)
   toval_apply_settings(${name})
   toval_test_settings(${name})
+  toval_use_test_pch(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${main} GTest::gtest Threads::Threads)
   target_compile_definitions(${name} PRIVATE TOVAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES TIMEOUT 300 LABELS concurrency)
