@@ -34,7 +34,7 @@ std::string checksumOf(const std::string& path) {
 
 RendererFingerprint built() {
   RendererFingerprint fingerprint;
-  fingerprint.libraries = render::drawingEngine().libraryVersions();
+  fingerprint.libraries = render::drawingEngine().painter().libraryVersions();
   fingerprint.libraries.emplace_back("ICU", foundation::internationalization().version());
   for (const text::FontFile& file : text::FontFaces::standard().files) {
     std::error_code error;

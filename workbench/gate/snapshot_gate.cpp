@@ -233,7 +233,7 @@ class Gate {
     SnapshotResult& result = run_.results[i];
     result.name = snapshot.name;
     result.kind = std::string(nameOf(snapshot.kind));
-    render::DrawingEngine& engine = render::drawingEngine();
+    render::Painter& engine = render::drawingEngine().painter();
 
     // A snapshot that cannot be drawn (a state record that does not decode, say) fails alone.
     Surface surface;
@@ -303,7 +303,7 @@ class Gate {
       return unreadable(png.string() + " " + problem->why);
     }
     try {
-      reference = render::drawingEngine().decodePng(std::get<std::string>(pngRead));
+      reference = render::drawingEngine().painter().decodePng(std::get<std::string>(pngRead));
     } catch (const std::invalid_argument& problem) {
       return unreadable(png.string() + " is " + problem.what());
     }

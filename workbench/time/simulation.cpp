@@ -273,7 +273,7 @@ void writeSimulation(const Simulation& simulation, const SimulationRequest& requ
                      {"stored", entryValue(window.stored)}});
   }
   const Surface filmstrip = stripOf(strip);
-  writeFileAtomically(out / "filmstrip.png", render::drawingEngine().encodePng(
+  writeFileAtomically(out / "filmstrip.png", render::drawingEngine().painter().encodePng(
                                                  filmstrip.drawing, filmstrip.size, stripScale));
   const ordered_json json = {{"family", std::string(ui::nameOf(request.family))},
                              {"from", request.from.iso8601String()},

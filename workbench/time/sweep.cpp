@@ -285,7 +285,7 @@ void writeSweep(const std::vector<PresentationSweep>& sweeps, const std::filesys
   }
   writeImages(jobs, progress);
 
-  render::DrawingEngine& engine = render::drawingEngine();
+  render::Painter& engine = render::drawingEngine().painter();
   for (std::size_t p = 0; p < sweeps.size(); ++p) {
     const Animated& animated = animations[p];
     std::vector<std::string> pngs;
