@@ -126,10 +126,11 @@ constexpr std::array<unsigned char, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', 
 
 // The rows with no filter, at zlib's fastest level, in one IDAT written in place: zlib deflates
 // raw and libdeflate sums the rows and chunks (its Adler-32 took 0.05 ms over a medium widget's
-// rows, zlib's 0.77). A blank medium widget at 3x is written in 3.5 ms where libpng over zlib took
-// 3.8-4.2, a drawn one in 5.1 against 5.1-6.4, the same bytes (render_bench). libdeflate's own
-// level 1 executes fewer instructions and makes a file 25% smaller, but took 7.4 ms of CPU against
-// zlib's 4.9 over the same rows (libdeflate 1.14, pinned to one core, interleaved runs).
+// rows, zlib's 0.77). A blank medium widget at 3x is written in 3.3 ms where libpng over zlib took
+// 5.5, a drawn one in 4.9-6.4 against 7.6-7.7, the same bytes (render_bench, paired runs).
+// libdeflate's own level 1 executes fewer instructions and makes a file 25% smaller, but took 7.4
+// ms of CPU against zlib's 4.9 over the same rows (libdeflate 1.14, pinned to one core, interleaved
+// runs).
 std::string written(int width, int height, RowSource& rows) {
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
   std::string out;
@@ -149,6 +150,7 @@ std::string written(int width, int height, RowSource& rows) {
     throw std::runtime_error("render: zlib failed to start");
   std::uint32_t adler = 1;
   std::vector<unsigned char> line(rowBytes + 1);  // the filter byte, 0, then the row
+  std::array<unsigned char, 1 << 14> deflated;
   int status = Z_OK;
   for (int y = 0; y < height && status == Z_OK; ++y) {
     std::memcpy(line.data() + 1, rows.row(y), rowBytes);
@@ -157,13 +159,10 @@ std::string written(int width, int height, RowSource& rows) {
     z.avail_in = static_cast<uInt>(line.size());
     const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
     do {
-      if (out.size() == out.capacity()) out.reserve(out.capacity() * 2);
-      const std::size_t at = out.size();
-      out.resize(out.capacity());
-      z.next_out = reinterpret_cast<Bytef*>(out.data() + at);
-      z.avail_out = static_cast<uInt>(std::min<std::size_t>(out.size() - at, 1u << 30));
+      z.next_out = deflated.data();
+      z.avail_out = static_cast<uInt>(deflated.size());
       status = deflate(&z, flush);
-      out.resize(out.size() - z.avail_out);
+      out.append(reinterpret_cast<const char*>(deflated.data()), deflated.size() - z.avail_out);
     } while (status == Z_OK && (z.avail_in > 0 || flush == Z_FINISH));
   }
   deflateEnd(&z);

@@ -20,7 +20,7 @@ struct PremultipliedPixels {
 };
 
 // An 8-bit RGBA PNG with the colours un-premultiplied, at zlib's fastest level with no filter:
-// a blank medium widget at 3x is written in 3.5 ms where Cairo's own writer (level 6, adaptive
+// a blank medium widget at 3x is written in 3.3 ms where Cairo's own writer (level 6, adaptive
 // filters) takes 40; a drawn widget's file is as small as Cairo's (52 KB), a blank one 8.5 KB
 // instead of 2 (render_bench). Throws std::invalid_argument for an empty or malformed image,
 // std::runtime_error when zlib fails.
