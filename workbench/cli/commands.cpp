@@ -10,6 +10,7 @@
 #include "workbench/cli/preview_command.hpp"
 #include "workbench/cli/simulate_command.hpp"
 #include "workbench/cli/sweep_command.hpp"
+#include "workbench/time/simulation.hpp"
 
 namespace host {
 namespace {
@@ -181,12 +182,15 @@ std::vector<Command> makeCommands() {
        .summary = "A day of the home widget: reloads by policy and by the app, stale windows",
        .options = {{.name = "--family", .help = "small or medium", .required = true},
                    {.name = "--from", .help = "The day's start, ISO-8601", .required = true},
-                   {.name = "--to", .help = "The day's end, ISO-8601", .required = true},
+                   {.name = "--to",
+                    .help = "The day's end, ISO-8601, at most " +
+                            std::to_string(longestSimulationDays) + " days after --from",
+                    .required = true},
                    {.name = "--events",
                     .help = "A JSON list of the app's writes, deletes and reload requests"},
                    {.name = "--suite",
-                    .help =
-                        "The app group the events write to (default: the only one in the root)"},
+                    .help = "The app group the events write to, one the widget reads (default: "
+                            "the one it reads)"},
                    {.name = "--out", .help = "The folder to write", .required = true}},
        .run = runSimulate},
       {.name = "doctor",
