@@ -135,6 +135,11 @@ std::vector<ReloadLabel> reloadLabels(const std::vector<std::pair<double, std::s
   return labels;
 }
 
+// "1 reload", "2 reloads".
+std::string counted(std::size_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::string indexHtml(const ordered_json& simulation) {
   const double from =
       Date::fromISO8601(simulation["from"].get<std::string>())->timeIntervalSinceReferenceDate();
@@ -185,12 +190,13 @@ std::string indexHtml(const ordered_json& simulation) {
        << "</style>\n</head>\n<body>\n<h1>A day of the home widget</h1>\n<p>"
        << markupEscaped(simulation["family"].get<std::string>()) << ", "
        << markupEscaped(simulation["from"].get<std::string>()) << " to "
-       << markupEscaped(simulation["to"].get<std::string>()) << ": " << simulation["reloads"].size()
-       << " reloads, stale for " << simulation["staleSeconds"].dump() << " s in "
-       << simulation["stale"].size() << " windows (red).";
+       << markupEscaped(simulation["to"].get<std::string>()) << ": "
+       << counted(simulation["reloads"].size(), "reload") << ", stale for "
+       << simulation["staleSeconds"].dump() << " s in "
+       << counted(simulation["stale"].size(), "window") << " (red).";
   if (leftOut > 0) {
-    html << " " << leftOut << " reload labels too close to others are left out; every reload is "
-         << "in the table below.";
+    html << " " << counted(static_cast<std::size_t>(leftOut), "label")
+         << " of reloads too close to others left out; every reload is in the table below.";
   }
   html << "</p>\n<div class=\"timeline\">\n<div class=\"day\">\n";
   for (const ordered_json& window : simulation["stale"]) {
@@ -395,7 +401,7 @@ void writeSimulation(const Simulation& simulation, const SimulationRequest& requ
   const std::size_t files = simulation.reloads.size() + pages.size();
   std::vector<std::string> written;
   const auto write = [&](const std::string& name, std::string_view bytes) {
-    writeFileAtomically(folder / name, bytes);
+    staged.writing([&] { writeFileAtomically(folder / name, bytes); });
     written.push_back(name);
     progress << "[" << written.size() << "/" << files << "] " << name << "\n";
   };
@@ -438,9 +444,11 @@ void writeSimulation(const Simulation& simulation, const SimulationRequest& requ
                              {"staleSeconds", simulation.staleSeconds},
                              {"filmstrip", "filmstrip.png"},
                              {"filmstripPages", std::move(pageNames)}};
-  writeFileAtomically(folder / "simulation.json",
-                      json.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n");
-  writeFileAtomically(folder / "index.html", indexHtml(json));
+  staged.writing([&] {
+    writeFileAtomically(folder / "simulation.json",
+                        json.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n");
+    writeFileAtomically(folder / "index.html", indexHtml(json));
+  });
   written.insert(written.end(), {"simulation.json", "index.html"});
   staged.commit(written, "simulation.json", earlierSimulationFiles(out));
   progress << (out / "index.html").string() << "\n";

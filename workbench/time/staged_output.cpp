@@ -85,6 +85,21 @@ StagedOutput::StagedOutput(const fs::path& out, std::string_view command)
   }
 }
 
+void StagedOutput::writing(const std::function<void()>& write) const {
+  try {
+    write();
+  } catch (const std::exception& failure) {
+    std::string message = failure.what();
+    const std::string staged = folder().string();
+    for (std::size_t at = message.find(staged); at != std::string::npos;
+         at = message.find(staged, at)) {
+      message.replace(at, staged.size(), out_.string());
+      at += out_.string().size();
+    }
+    throw RequestError(message);
+  }
+}
+
 void StagedOutput::commit(const std::vector<std::string>& written, std::string_view listing,
                           const std::vector<std::string>& earlier) {
   const SignalsHeld held;

@@ -27,6 +27,10 @@ class StagedOutput {
   // Where the run writes its files.
   const std::filesystem::path& folder() const { return staging_->path(); }
 
+  // Runs `write`, which writes into folder(); a failure it throws names the output folder, not
+  // the folder of our own that is removed with it, and is a RequestError.
+  void writing(const std::function<void()>& write) const;
+
   // Moves each of `written` (file names in folder(), `listing` among them and moved last, being
   // the file that names the others) into the output folder. `earlier`: the files an earlier
   // run there wrote, as its listing names them; of those, the ones not written again are

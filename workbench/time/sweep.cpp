@@ -344,7 +344,7 @@ void writeSweep(const std::vector<PresentationSweep>& sweeps, const std::filesys
       std::count_if(sweeps.begin(), sweeps.end(),
                     [](const PresentationSweep& swept) { return !swept.frames.empty(); }));
   const std::size_t images = written.size();
-  writeImages(jobs, progress, animated);
+  staged.writing([&] { writeImages(jobs, progress, animated); });
 
   render::DrawingEngine& engine = render::drawingEngine();
   for (std::size_t p = 0; p < sweeps.size(); ++p) {
@@ -356,13 +356,16 @@ void writeSweep(const std::vector<PresentationSweep>& sweeps, const std::filesys
     if (animation.canvasFrame) pngs.front() = std::move(jobs[*animation.canvasFrame].png);
     if (pngs.empty()) continue;
     const std::string name = animation.name + "-animated.png";
-    writeFileAtomically(folder / name, engine.animatePngs(pngs, kFrameSeconds));
+    staged.writing(
+        [&] { writeFileAtomically(folder / name, engine.animatePngs(pngs, kFrameSeconds)); });
     written.push_back(name);
     progress << "[" << written.size() << "/" << images + animated << "] " << name << "\n";
   }
   const ordered_json json = {{"presentations", std::move(presentationsJson)}};
-  writeFileAtomically(folder / "sweep.json",
-                      json.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n");
+  staged.writing([&] {
+    writeFileAtomically(folder / "sweep.json",
+                        json.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n");
+  });
   written.push_back("sweep.json");
   staged.commit(written, "sweep.json", earlierSweepFiles(out));
 }
