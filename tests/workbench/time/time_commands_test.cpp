@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/support/headless_chromium.hpp"
 #include "tests/support/shell_text.hpp"
 
 namespace {
@@ -569,6 +570,62 @@ TEST_F(TimeCommandsTest, ALongSimulationsFilmstripComesInPages) {
     EXPECT_GT(width, 0u) << name;
     EXPECT_LE(height, 4096u) << name;
     EXPECT_NE(page.find("src=\"" + name.get<std::string>() + "\""), std::string::npos) << name;
+  }
+}
+
+TEST_F(TimeCommandsTest, TheDaysPageShowsEveryLabelClearOfTheOthersAndEveryStaleWindow) {
+  // Reloads three minutes apart, a stale window of 30 seconds and one of 10 at the day's end.
+  json events = json::array();
+  for (int minute = 0; minute < 40; minute += 3) {
+    char at[32];
+    std::snprintf(at, sizeof at, "2026-12-18T05:%02d:00Z", minute);
+    events.push_back({{"at", at}, {"reload", true}});
+  }
+  events.push_back({{"at", "2026-12-18T06:10:00Z"}, {"write", {{"widget_leave", 17}}}});
+  events.push_back({{"at", "2026-12-18T06:10:30Z"}, {"reload", true}});
+  events.push_back({{"at", "2026-12-18T07:59:50Z"}, {"write", {{"widget_leave", 16}}}});
+  std::ofstream(scratch_ / "events.json") << events.dump();
+  const fs::path out = scratch_ / "day";
+  std::vector<std::string> arguments = plus(kFiveHours, out.string());
+  arguments.insert(arguments.end(), {"--events", (scratch_ / "events.json").string()});
+  ASSERT_EQ(run(arguments).status, 0);
+  const json day = json::parse(readFile(out / "simulation.json"));
+  ASSERT_EQ(day["stale"].size(), 2u);
+
+  // As wide as a laptop's window, and narrower than the day is ever drawn.
+  for (const int width : {1280, 700}) {
+    SCOPED_TRACE(std::to_string(width) + " px");
+    toval::testing_support::HeadlessChromium browser({.width = width, .height = 800});
+    browser.load(toval::testing_support::fileUrl(out / "index.html"));
+    const json seen = browser.evaluate(R"((() => {
+      const day = document.querySelector('.day').getBoundingClientRect();
+      const spans = [...document.querySelectorAll('.reload span')];
+      const boxes = spans.map(s => s.getBoundingClientRect());
+      let overlaps = 0;
+      boxes.forEach((a, i) => boxes.slice(i + 1).forEach(b => {
+        if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom) ++overlaps;
+      }));
+      const stale = [...document.querySelectorAll('.stale')].map(s => s.getBoundingClientRect());
+      const reloads = [...document.querySelectorAll('.reload')];
+      return {
+        overlaps,
+        labelsOutsideTheDay: boxes.filter(b => b.left < day.left - 0.5 || b.right > day.right + 0.5).length,
+        labelsCut: spans.filter(s => s.scrollWidth > s.clientWidth).length,
+        labels: boxes.length,
+        ticks: reloads.length,
+        ticksTitled: reloads.filter(r => /^\d\d:\d\d:\d\dZ (start|policy|event)$/.test(r.title)).length,
+        narrowestStale: Math.min(...stale.map(s => s.width)),
+        staleOutsideTheDay: stale.filter(s => s.right > day.right + 0.5).length,
+      };
+    })())");
+    EXPECT_EQ(seen["overlaps"], 0) << seen;
+    EXPECT_EQ(seen["labelsOutsideTheDay"], 0) << seen;
+    EXPECT_EQ(seen["labelsCut"], 0) << seen;
+    EXPECT_GE(seen["labels"].get<int>(), 8) << seen;
+    EXPECT_EQ(seen["ticks"], day["reloads"].size()) << seen;
+    EXPECT_EQ(seen["ticksTitled"], day["reloads"].size()) << seen;
+    EXPECT_GE(seen["narrowestStale"].get<double>(), 3) << seen;
+    EXPECT_EQ(seen["staleOutsideTheDay"], 0) << seen;
   }
 }
 
