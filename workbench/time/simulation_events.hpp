@@ -26,7 +26,8 @@ struct StoreEvent {
   std::vector<std::string> keys;                                              // remove
 };
 
-// A day of a reload a minute, with room for the writes; each reload is an image written.
+// Room for a month of the app asking for a reload every five minutes (8,928), and its writes:
+// each reload is an image written.
 inline constexpr std::size_t maximumEvents = 10'000;
 
 // The events in the order of their instants (events at one instant in the file's order). Throws
