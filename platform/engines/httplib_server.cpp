@@ -54,6 +54,7 @@ constexpr int kMostRequestsPerConnection = 100;
 // request answered on it.
 constexpr std::size_t kMostConnectionsPerClient = 64;
 constexpr std::size_t kMostConnections = 256;
+constexpr int kBacklog = 1024;  // the kernel takes at most net.core.somaxconn of it
 // After a refusal, what the client still sends is read and dropped for a while, so that the
 // refusal reaches it before the close does (a close with unread data resets the connection).
 constexpr auto kLinger = std::chrono::seconds(2);
@@ -156,8 +157,12 @@ class RequestReader {
         }
         return refuse(431, "the request's header fields are larger than 8 KiB in all");
       }
-    } else if (state_ == State::chunkEnd && line_.size() + taken > 2) {
-      return refuse(400, "a chunk is longer than its size says");
+    } else if (state_ == State::chunkEnd) {
+      // Only the line's end may follow a chunk's data.
+      const std::string ending = line_ + std::string(input.substr(0, taken));
+      if (ending != "\r" && ending != "\r\n" && ending != "\n") {
+        return refuse(400, "a chunk is longer than its size says");
+      }
     } else if (line_.size() + taken > kMostChunkLine) {
       return refuse(400, "a line of the chunked body is longer than 1 KiB");
     }
@@ -179,7 +184,6 @@ class RequestReader {
       case State::chunkSize:
         return chunkSizeLine(text);
       case State::chunkEnd:
-        if (!text.empty()) return refuse(400, "a chunk is longer than its size says");
         state_ = State::chunkSize;
         return;
       default:
@@ -476,6 +480,10 @@ class Processor final : public httplib::Server {
     return process_request(stream, lastOnConnection, closed, nullptr);
   }
 
+  // cpp-httplib listens with a backlog of 5: past it a connection's first packet is dropped and
+  // sent again a second later, so a burst of 300 connections kept the page waiting 1 s.
+  void widenBacklog() { ::listen(svr_sock_, kBacklog); }
+
  private:
   struct Inline final : httplib::TaskQueue {
     void enqueue(std::function<void()> task) override { task(); }
@@ -521,6 +529,7 @@ class HttplibServer final : public HttpServer {
           "cannot listen on " + address + ":" + std::to_string(port) +
           (port == 0 ? "" : " (is the port taken? --port 0 picks a free one)"));
     }
+    processor_.widenBacklog();
     wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wake_ < 0) throw std::runtime_error("cannot make an eventfd for the HTTP server");
     reading_ = std::thread([this] { readConnections(); });
