@@ -24,7 +24,8 @@
 
 // cpp-httplib gives each connection a thread of its pool for as long as the connection lasts, and
 // reads a request's head and a chunked body without a bound: 200 idle connections, or 13 clients
-// sending a byte every 2 s, left the page unanswered for 16 s, and an endless header took 1.2 GB.
+// sending a byte every 2 s, left the page unanswered for 16 s, and 214 MB of header fields took
+// 832 MB.
 // So the connections are ours: one thread reads every connection, without blocking, into a
 // bounded reader, and hands only a whole request, within its bounds, to a worker; cpp-httplib
 // parses that request from memory, routes it and writes its answer, which the reading thread
@@ -99,7 +100,6 @@ class RequestReader {
   // Takes from the front of `input` what belongs to this request.
   void read(std::string_view& input) {
     while (!input.empty() && state_ != State::complete && state_ != State::refused) {
-      started_ = true;
       switch (state_) {
         case State::head:
         case State::trailers:
@@ -123,7 +123,6 @@ class RequestReader {
     }
   }
 
-  bool started() const { return started_; }
   bool complete() const { return state_ == State::complete; }
   const std::optional<Refusal>& refusal() const { return refusal_; }
   // True once, when the head asked to be told to send its body.
@@ -308,7 +307,6 @@ class RequestReader {
 
   std::size_t maxBody_;
   State state_ = State::head;
-  bool started_ = false;
   bool continueAsked_ = false;
   std::optional<Refusal> refusal_;
   std::string line_;
@@ -410,8 +408,8 @@ struct Connection {
     return unsent.empty() || Clock::now() - unsentSince <= kWriteTimeout;
   }
 
-  // Whether the client has closed its end: an event stream's page has gone. (A client that only
-  // stops sending still gets its answer.)
+  // Whether the client has closed its end, as a page that goes away does. Only event streams ask:
+  // a client that closes its end once its request is sent still waits for the answer.
   bool gone() const {
     pollfd polled{fd, POLLRDHUP, 0};
     return ::poll(&polled, 1, 0) > 0 && (polled.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
@@ -668,7 +666,13 @@ class HttplibServer final : public HttpServer {
         [[maybe_unused]] const ssize_t n = ::read(wake_, &count, sizeof count);
       }
       for (std::size_t i = 1; i < polled.size(); ++i) {
-        if (polled[i].revents != 0) onReady(*polledConnections[i]);
+        if (polled[i].revents == 0) continue;
+        // What one connection cannot be given (memory, under a limit) ends that connection.
+        try {
+          onReady(*polledConnections[i]);
+        } catch (const std::exception&) {
+          close(*polledConnections[i]);
+        }
       }
       const auto after = Clock::now();
       for (auto& [fd, connection] : connections_) {
@@ -706,20 +710,22 @@ class HttplibServer final : public HttpServer {
         continue;
       }
       ++connection->served;
-      if (!connection->unsent.empty()) {
-        begin(*connection, Connection::Phase::sending, kWriteTimeout);
-      } else {
-        sent(*connection);
+      try {
+        if (!connection->unsent.empty()) {
+          begin(*connection, Connection::Phase::sending, kWriteTimeout);
+        } else {
+          sent(*connection);
+        }
+      } catch (const std::exception&) {
+        close(*connection);
       }
     }
     for (const int socket : adopted) {
-      auto connection = std::make_unique<Connection>(socket, limits_.maxBody);
-      const std::string& client = connection->peer.first;
-      if (perClient_[client] >= kMostConnectionsPerClient) pushOut(&client);
-      if (connections_.size() - closing_.size() >= kMostConnections) pushOut(nullptr);
-      if (connections_.size() - closing_.size() >= kMostConnections) continue;  // closes it
-      ++perClient_[client];
-      connections_.emplace(socket, std::move(connection));
+      try {
+        adoptNow(socket);
+      } catch (const std::exception&) {
+        // The socket is closed: it could not be given room.
+      }
     }
     std::erase_if(connections_, [&](const auto& item) {
       if (!closing_.contains(item.first)) return false;
@@ -727,6 +733,22 @@ class HttplibServer final : public HttpServer {
       return true;
     });
     closing_.clear();
+  }
+
+  void adoptNow(int socket) {
+    std::unique_ptr<Connection> connection;
+    try {
+      connection = std::make_unique<Connection>(socket, limits_.maxBody);
+    } catch (...) {
+      ::close(socket);
+      throw;
+    }
+    const std::string& client = connection->peer.first;
+    if (perClient_[client] >= kMostConnectionsPerClient) pushOut(&client);
+    if (connections_.size() - closing_.size() >= kMostConnections) pushOut(nullptr);
+    if (connections_.size() - closing_.size() >= kMostConnections) return;  // closes it
+    connections_.emplace(socket, std::move(connection));
+    ++perClient_[client];
   }
 
   // Closes the connection of `client` (or of any client) that has waited longest without a
