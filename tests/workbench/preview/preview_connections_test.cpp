@@ -166,6 +166,19 @@ Flooded flood(int port, const std::string& head, const std::string& more, std::s
 // Room for the preview to start and draw, and far less than a flood below would take if stored.
 constexpr std::size_t kAddressSpace = 1024u << 20;
 
+// A sanitizer's shadow memory takes terabytes of address space: no limit applies there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 class PreviewConnectionsTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -244,7 +257,7 @@ TEST_F(PreviewConnectionsTest, HeadsAndBodiesPastTheirBoundsAreRefusedAndClosed)
   // Under an address-space limit, a server that stores what it reads fails; one that keeps to
   // its bounds serves on. (Unbounded, an endless header line took 398 MB, an endless list of
   // headers 832 MB.)
-  startPreview(kAddressSpace);
+  if (!kSanitized) startPreview(kAddressSpace);
   const std::string page = token();
   ASSERT_FALSE(page.empty());
   const std::string change = "POST /api/store HTTP/1.1\r\nHost: " + host_ +
