@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "workbench/output/schema_version.hpp"
+
 namespace host {
 
 namespace {
@@ -25,7 +27,7 @@ std::string findingsJson(const std::vector<Finding>& findings) {
                     {"stored", optionalText(finding.stored)},
                     {"shown", optionalText(finding.shown)}});
   }
-  const nlohmann::ordered_json document = {{"findings", list}};
+  const nlohmann::ordered_json document = {{"schemaVersion", kSchemaVersion}, {"findings", list}};
   return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 

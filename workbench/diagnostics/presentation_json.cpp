@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "workbench/output/schema_version.hpp"
+
 namespace host {
 namespace {
 
@@ -61,7 +63,10 @@ ordered_json findingsValue(const std::vector<SurfaceFinding>& findings) {
     ordered_json node = {{"kind", finding.kind}};
     if (finding.text) node["text"] = *finding.text;
     node["frame"] = frameJson(finding.frame);
-    ordered_json json = {{"code", finding.code}, {"node", node}, {"message", finding.message}};
+    ordered_json json = {{"severity", widgetkit::nameOf(finding.severity)},
+                         {"code", finding.code},
+                         {"node", node},
+                         {"message", finding.message}};
     if (finding.ratio) json["ratio"] = *finding.ratio;
     list.push_back(std::move(json));
   }
@@ -107,6 +112,7 @@ std::string inspectionJson(const Surface& surface) {
       hostValues[std::string(ui::nameOf(key))] = hexColor(*color);
   }
   const ordered_json json = {
+      {"schemaVersion", kSchemaVersion},
       {"size", {{"width", rounded(surface.size.width)}, {"height", rounded(surface.size.height)}}},
       {"url", surface.url ? ordered_json(surface.url->absoluteString()) : ordered_json()},
       {"tree", tree},

@@ -13,8 +13,8 @@ namespace host {
 // With the surface's findings, as surfaceFindings gives them.
 std::string inspectionJson(const Surface& surface);
 
-// [{"code", "node": {"kind", "text", "frame"}, "message", "ratio"}], "text" and "ratio" only where
-// they apply.
+// [{"severity", "code", "node": {"kind", "text", "frame"}, "message", "ratio"}], "text" and "ratio"
+// only where they apply.
 std::string findingsJson(const std::vector<SurfaceFinding>& findings);
 
 // #RRGGBBAA, each channel rounded to 8 bits.

@@ -9,6 +9,7 @@
 #include "platform/foundation/internationalization_engine.hpp"
 #include "platform/render/drawing_engine.hpp"
 #include "platform/text/font_faces.hpp"
+#include "workbench/output/schema_version.hpp"
 
 namespace host {
 namespace {
@@ -57,7 +58,9 @@ std::string fingerprintJson(const RendererFingerprint& fingerprint) {
   for (const auto& font : fingerprint.fonts) {
     fonts.push_back({{"path", font.path}, {"bytes", font.bytes}, {"checksum", font.checksum}});
   }
-  return ordered_json{{"libraries", libraries}, {"fonts", fonts}}.dump(2) + "\n";
+  return ordered_json{{"schemaVersion", kSchemaVersion}, {"libraries", libraries}, {"fonts", fonts}}
+             .dump(2) +
+         "\n";
 }
 
 RendererFingerprint fingerprintFromJson(std::string_view json) {

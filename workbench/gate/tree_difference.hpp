@@ -10,9 +10,45 @@
 
 namespace host {
 
-// In tree order, at most `most` lines (the last then says how many more there are). A node that
-// moves with its parent is not named again: only its own move is. Throws std::invalid_argument
-// when `reference` is not an inspect document.
+// One difference, as data beside its words, so that snapshots that change alike can be told.
+struct TreeEdit {
+  // What is shown: a text, an accessibility label, a text's colour, a shape's fill, a font's
+  // weight, a node of another kind, a node added or removed, the tap link. What follows from it:
+  // geometry (the surface's size, frames, a font's size alone). other: any other key of the
+  // document (its findings, its host values).
+  enum class Aspect {
+    text,
+    label,
+    colour,
+    fill,
+    weight,
+    kind,
+    added,
+    removed,
+    link,
+    geometry,
+    other
+  };
+
+  Aspect aspect;
+  std::string from, to;  // what is shown before and after, unquoted; empty for none or geometry
+  std::string words;     // `Text "18" → "19"`
+
+  friend bool operator==(const TreeEdit&, const TreeEdit&) = default;
+};
+
+// Whether an edit changes what is shown rather than where.
+bool isContent(TreeEdit::Aspect aspect);
+
+// Every difference in tree order. A node that moves with its parent is not named again: only its
+// own move is. A document's schemaVersion is not compared. Throws std::invalid_argument when
+// `reference` is not an inspect document.
+std::vector<TreeEdit> treeEdits(std::string_view reference, std::string_view actual);
+
+// The words of at most `most` edits (the last line then says how many more there are).
+std::vector<std::string> differenceWords(const std::vector<TreeEdit>& edits, std::size_t most = 30);
+
+// treeEdits' words.
 std::vector<std::string> treeDifferences(std::string_view reference, std::string_view actual,
                                          std::size_t most = 30);
 
