@@ -126,14 +126,14 @@ TEST_F(SnapshotGateTest, RecordThenVerifyPassesAndAFirstRunIsNeverTakenForAPass)
   EXPECT_TRUE(recorded.contains("renderer.json"));
   const Outcome verified = gate("verify");
   EXPECT_EQ(verified.status, 0) << verified.err;
-  EXPECT_NE(verified.err.find("11 of 11 snapshots match"), std::string::npos) << verified.err;
+  EXPECT_NE(verified.err.find("11 of 11 snapshots pass"), std::string::npos) << verified.err;
 
   // A new snapshot outside CI is recorded, but the run fails and says to run again.
   fs::remove(references_ / (std::string(kSmall) + ".png"));
   fs::remove(references_ / (std::string(kSmall) + ".json"));
   const Outcome added = gate("verify");
   EXPECT_EQ(added.status, 1);
-  EXPECT_NE(added.err.find("recorded 1 new references; run again"), std::string::npos) << added.err;
+  EXPECT_NE(added.err.find("recorded 1 new reference; run again"), std::string::npos) << added.err;
   EXPECT_EQ(contents(references_), recorded);
   EXPECT_EQ(gate("verify").status, 0);
 
@@ -305,13 +305,18 @@ TEST_F(SnapshotGateTest, AFailureSaysWhatChangedInWordsInTheReportAndInJUnit) {
 
   const std::string page = readFile(report_ / "index.html");
   const auto failureAt = page.find("id=\"snapshot-" + medium + "\"");
-  const auto passesAt = page.find("<details id=\"passes\">");
+  const auto passesAt = page.find("id=\"passes\"");
   ASSERT_NE(failureAt, std::string::npos);
   EXPECT_LT(failureAt, passesAt);
-  // The failure lists its drawn surface's findings too: the brand initial's white on the mint.
-  const auto findingsAt = page.find("<h3>Findings</h3>", failureAt);
-  EXPECT_LT(findingsAt, page.find("</article>", failureAt));
-  EXPECT_NE(page.find("<strong>contrast</strong> the text “ت”", findingsAt), std::string::npos);
+  // The failures list their drawn surfaces' findings too: the brand initial's white on the mint,
+  // exempt as decoration, with the snapshot it is in.
+  const auto findingsAt = page.find("id=\"failure-findings\"", failureAt);
+  EXPECT_LT(findingsAt, passesAt);
+  const auto contrastAt = page.find("<strong>contrast</strong> the text “ت”", findingsAt);
+  EXPECT_LT(contrastAt, passesAt);
+  EXPECT_EQ(page.rfind("<span class=\"severity info\">", contrastAt),
+            page.rfind("<li>", contrastAt) + 4);
+  EXPECT_LT(page.find("href=\"#snapshot-" + medium + "\"", contrastAt), passesAt);
   for (const char* role : {"reference", "actual", "diff"}) {
     const std::string image = "images/" + medium + "." + role + ".png";
     EXPECT_NE(page.find("src=\"" + image + "\""), std::string::npos) << role;
@@ -450,7 +455,7 @@ TEST_F(SnapshotGateTest, VersionNamesTheRendererTheGateRecords) {
 }
 
 // The report opened from the file system in a real browser: the failure comes first with its three
-// images loaded at their size in points, the passes are folded away.
+// images side by side, loaded at their size in points; the passes are folded away.
 TEST_F(SnapshotGateTest, TheReportShowsTheFailureFirstInABrowser) {
   recordAll();
   const std::string medium = std::string(kMedium);
@@ -462,25 +467,26 @@ TEST_F(SnapshotGateTest, TheReportShowsTheFailureFirstInABrowser) {
   browser.load(toval::testing_support::fileUrl(report_ / "index.html"));
   // The images load lazily, as they come into view: the failure's are in view at the top.
   const nlohmann::json page = browser.evaluate(R"((async () => {
-    const articles = [...document.querySelectorAll('article')];
     const passes = document.getElementById('passes');
-    const first = articles[0];
-    const shown = [...first.querySelectorAll('img')];
+    const first = document.querySelector('article.failure details.snapshot');
+    const shown = [...first.querySelectorAll('.view.side img')];
     await Promise.all(shown.map(img => img.decode().catch(() => null)));
     const images = shown.map(img => ({
       alt: img.alt, loaded: img.complete && img.naturalWidth > 0,
       natural: img.naturalWidth, shown: img.getBoundingClientRect().width}));
     return {
-      first: first.querySelector('h2').textContent,
+      first: first.querySelector('.name').textContent,
+      open: first.open,
       failures: document.querySelectorAll('article.failure').length,
       firstBeforePasses:
           (first.compareDocumentPosition(passes) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0,
       passesOpen: passes.open,
       passesVisible: passes.querySelector('li').checkVisibility(),
-      passed: passes.querySelectorAll('li').length,
+      passed: passes.querySelectorAll('.names li').length,
       images};
   })())");
   EXPECT_EQ(page["first"], medium);
+  EXPECT_EQ(page["open"], true);
   EXPECT_EQ(page["failures"], 1);
   EXPECT_EQ(page["firstBeforePasses"], true);
   EXPECT_EQ(page["passesOpen"], false);
