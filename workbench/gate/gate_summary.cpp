@@ -77,7 +77,7 @@ std::string summarySentence(const GateRun& run) {
   // A first recording has nothing to compare: it says what it wrote, and no "0 of N match".
   const bool firstRecording =
       counts.snapshots > 0 && counts.recordedNew == counts.snapshots && counts.orphans == 0;
-  if (!firstRecording) {
+  if (!firstRecording && counts.snapshots > 0) {
     const std::string of = " of " + counted(counts.snapshots, "snapshot", "snapshots");
     if (counts.failing == 0) {
       clause(std::to_string(counts.passed) + of + (counts.passed == 1 ? " passes" : " pass"));
