@@ -119,7 +119,7 @@ figcaption{font-size:12px;color:var(--muted)}
 .blink .caption span{position:absolute;left:0}
 .pause:checked~.stack .over,.pause:checked~.caption span{animation-play-state:paused}
 .zoomed{display:flex;gap:12px;overflow:auto;max-height:70vh;max-width:100%;padding:4px}
-.zoomed img{image-rendering:pixelated;image-rendering:crisp-edges;display:block;
+.zoomed img{image-rendering:pixelated;display:block;
 background:var(--image)}
 .findings{list-style:none;padding:0;margin:4px 0}
 .findings li{margin:2px 0}
@@ -293,7 +293,11 @@ class Page {
           << "><summary><span class=\"name\">" << escaped(result.name)
           << "</span> <span class=\"outcome\">" << escaped(result.kind) << ": "
           << escaped(outcomeLabel(result)) << "</span></summary>\n";
-    differenceList(result.differences, group.differences);
+    // What the group's heading and words say already is not said again.
+    std::vector<std::string> said = group.differences;
+    said.push_back(outcomeLabel(group));
+    if (result.outcome == Outcome::missing) said.emplace_back("no reference");
+    differenceList(result.differences, said);
     views(index, result);
     html_ << "</details>\n";
   }

@@ -69,7 +69,7 @@ class SnapshotGateTest : public testing::Test {
               const std::string& environment = "") const {
     std::string command = "env -u CI " + environment + " " + quoted(TOVAL_WIDGETS_EXE);
     for (const std::string& argument :
-         {std::string("--containers"), (kExamples / "containers").string(), std::string("--now"),
+         {std::string("--containers"), containers_.string(), std::string("--now"),
           std::string("2026-12-18T09:30:00Z"), std::string("--time-zone"),
           std::string("Asia/Riyadh"), std::string("--locale"), std::string("ar")}) {
       command += " " + quoted(argument);
@@ -102,11 +102,39 @@ class SnapshotGateTest : public testing::Test {
     ASSERT_EQ(recorded.status, 0) << recorded.err;
   }
 
+  // The leave balance of the store of `containers`, written as the app would.
+  static void setLeave(const fs::path& containers, int leave) {
+    const std::string command =
+        quoted(TOVAL_WIDGETS_EXE) + " --containers " + quoted(containers.string()) +
+        " defaults write group.toval widget_leave -int " + std::to_string(leave) + " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+
+  // Recorded, then the at-work leave 18 → 19 (its two families) and the not-checked-in leave
+  // 21 → 19 (its two): two changes, four snapshots.
+  void twoChanges() const {
+    recordAll();
+    setLeave(scratch_ / "scenarios" / "at-work", 19);
+    setLeave(scratch_ / "scenarios" / "not-checked-in", 19);
+  }
+
+  // An orphan: a pair the gate wrote under a name the suite no longer has.
+  void addOrphan() const {
+    for (const char* extension : {".png", ".json"}) {
+      writeFile(references_ / (std::string("widget-renamed-systemSmall-dark-17.0.0") + extension),
+                readFile(references_ / (std::string("widget-not-checked-in-systemMedium-dark-"
+                                                    "17.0.0") +
+                                        extension)));
+    }
+  }
+
   fs::path scratch_, references_, report_, suite_;
+  fs::path containers_ = kExamples / "containers";  // the run's store
 };
 
 constexpr const char* kSmall = "widget-at-work-systemSmall-dark-17.0.0";
 constexpr const char* kMedium = "widget-at-work-systemMedium-dark-17.0.0";
 constexpr const char* kOther = "widget-not-checked-in-systemMedium-dark-17.0.0";
+constexpr const char* kOtherSmall = "widget-not-checked-in-systemSmall-dark-17.0.0";
 
 }  // namespace gate_testing

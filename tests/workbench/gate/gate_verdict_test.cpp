@@ -19,8 +19,6 @@ namespace {
 using namespace gate_testing;
 using nlohmann::json;
 
-constexpr const char* kOtherSmall = "widget-not-checked-in-systemSmall-dark-17.0.0";
-
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -36,33 +34,7 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
   return found;
 }
 
-class GateVerdictTest : public SnapshotGateTest {
- protected:
-  // A scenario's leave balance, written as the app would.
-  void setLeave(const std::string& scenario, int leave) const {
-    const std::string command = quoted(TOVAL_WIDGETS_EXE) + " --containers " +
-                                quoted((scratch_ / "scenarios" / scenario).string()) +
-                                " defaults write group.toval widget_leave -int " +
-                                std::to_string(leave) + " >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-
-  // Recorded, then the at-work leave 18 → 19 (its two families) and the not-checked-in leave
-  // 21 → 19 (its two): two changes, four snapshots.
-  void twoChanges() const {
-    recordAll();
-    setLeave("at-work", 19);
-    setLeave("not-checked-in", 19);
-  }
-
-  // An orphan: a pair the gate wrote under a name the suite no longer has.
-  void addOrphan() const {
-    for (const char* extension : {".png", ".json"}) {
-      writeFile(references_ / (std::string("widget-renamed-systemSmall-dark-17.0.0") + extension),
-                readFile(references_ / (std::string(kOther) + extension)));
-    }
-  }
-};
+using GateVerdictTest = SnapshotGateTest;
 
 TEST_F(GateVerdictTest, AChangeSeenInSeveralSnapshotsIsOneGroupSaidOnceEverywhere) {
   twoChanges();
