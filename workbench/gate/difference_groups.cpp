@@ -10,6 +10,40 @@ namespace {
 using Aspect = TreeEdit::Aspect;
 using Outcome = SnapshotResult::Outcome;
 
+// Punctuation that joins words rather than being one: an accessibility label joins its parts with
+// ", ", so "12," in a label is the "12" of a text. In UTF-8: the Arabic comma, semicolon and full
+// stop, the middle dot, the ellipsis, guillemets and curly quotes.
+constexpr std::string_view kAsciiPunctuation = ",.;:!?()[]{}\"'";
+constexpr std::string_view kPunctuation[] = {"\u060C", "\u061B", "\u06D4", "\u00B7", "\u2026",
+                                             "\u00AB", "\u00BB", "\u201C", "\u201D"};
+
+std::string_view trimmedPunctuation(std::string_view word) {
+  for (bool trimmed = true; trimmed && !word.empty();) {
+    trimmed = false;
+    if (kAsciiPunctuation.find(word.front()) != std::string_view::npos) {
+      word.remove_prefix(1);
+      trimmed = true;
+      continue;
+    }
+    if (kAsciiPunctuation.find(word.back()) != std::string_view::npos) {
+      word.remove_suffix(1);
+      trimmed = true;
+      continue;
+    }
+    for (const std::string_view mark : kPunctuation) {
+      if (word.starts_with(mark)) {
+        word.remove_prefix(mark.size());
+        trimmed = true;
+      } else if (word.ends_with(mark)) {
+        word.remove_suffix(mark.size());
+        trimmed = true;
+      }
+    }
+  }
+  return word;
+}
+
+// What lies between spaces, without the punctuation around it; punctuation alone is no word.
 std::vector<std::string_view> wordsOf(std::string_view text) {
   std::vector<std::string_view> words;
   std::size_t at = 0;
@@ -17,7 +51,8 @@ std::vector<std::string_view> wordsOf(std::string_view text) {
     const std::size_t start = text.find_first_not_of(" \t\n", at);
     if (start == std::string_view::npos) break;
     const std::size_t end = std::min(text.find_first_of(" \t\n", start), text.size());
-    words.push_back(text.substr(start, end - start));
+    const std::string_view word = trimmedPunctuation(text.substr(start, end - start));
+    if (!word.empty()) words.push_back(word);
     at = end;
   }
   return words;

@@ -15,7 +15,8 @@ namespace host {
 
 // The runs of words that turn `from` into `to`, word by word: "رصيد 12 يومًا" → "رصيد 13 يومًا"
 // is {"12", "13"}, as is "12" → "13", so a label and a text that change alike are the same edit.
-// Words are what lies between spaces; an empty side is a run added or removed.
+// Words are what lies between spaces, less the punctuation around them ("12," in a label joined
+// with ", " is the word "12"); an empty side is a run added or removed.
 std::vector<std::pair<std::string, std::string>> wordChanges(std::string_view from,
                                                              std::string_view to);
 

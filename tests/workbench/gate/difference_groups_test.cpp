@@ -30,6 +30,13 @@ TEST(WordChanges, AreTheRunsOfWordsThatTurnOneTextIntoTheOther) {
       {"one word", "12", "13", {{"12", "13"}}},
       {"a word inside a label", "رصيد 12 يومًا", "رصيد 13 يومًا", {{"12", "13"}}},
       {"two apart", "a 1 b 2 c", "a 3 b 4 c", {{"1", "3"}, {"2", "4"}}},
+      // A label joins its parts with ", ": the same words as the texts they come from.
+      {"a label's parts", "توفال, 12, رصيد الإجازة", "توفال, 13, رصيد الإجازة", {{"12", "13"}}},
+      {"a time inside its punctuation",
+       "العمل · 08:02، اضغط",
+       "العمل · 08:30، اضغط",
+       {{"08:02", "08:30"}}},
+      {"punctuation alone", "a, b", "a b", {}},
       {"a run for a word", "at 08:02 today", "at 8 o'clock today", {{"08:02", "8 o'clock"}}},
       {"a word added at the end", "a b", "a b c", {{"", "c"}}},
       {"a word removed first", "x a b", "a b", {{"x", ""}}},
