@@ -51,8 +51,8 @@ RecordMode recordModeFrom(std::string_view source, const std::string& name) {
 }
 
 // The mode --record names, else the one $TOVAL_RECORD names, else never on CI and missing
-// elsewhere. A TOVAL_RECORD that names no mode is refused even where the flag wins: a CI
-// configuration that misspells it would otherwise record where it meant not to.
+// elsewhere. A TOVAL_RECORD that names no mode is refused even where the flag wins, so that a
+// misspelling is seen at once rather than on the first run without the flag.
 void chooseRecordMode(const Request& request, bool recording, GateOptions& options) {
   const std::string fromEnvironment = environment("TOVAL_RECORD");
   const std::optional<RecordMode> environmentMode =

@@ -30,7 +30,7 @@ RecordMode defaultRecordMode();
 struct GateOptions {
   std::filesystem::path references;
   RecordMode record = RecordMode::missing;
-  bool recordAsked = false;  // given on the command line, or the `record` command
+  bool recordAsked = false;  // given by --record or TOVAL_RECORD, or the `record` command
   std::filesystem::path report = "verify-report";
   std::optional<std::filesystem::path> junit;
   std::optional<std::filesystem::path> json;  // the run as JSON (gate_json.hpp)
