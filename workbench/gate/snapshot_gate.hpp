@@ -59,8 +59,9 @@ struct SnapshotResult {
   PixelBox zoomBox;
   int imageWidth = 0;  // pixels of the actual image, for the report's layout
   int imageHeight = 0;
-  std::vector<SurfaceFinding> findings;  // of the drawn snapshot
-  std::optional<std::size_t> group;      // its DifferenceGroup in the run
+  int referenceWidth = 0, referenceHeight = 0;  // of the reference, when it was read
+  std::vector<SurfaceFinding> findings;         // of the drawn snapshot
+  std::optional<std::size_t> group;             // its DifferenceGroup in the run
 };
 
 // Snapshots that did not pass and make the same edits of what is shown, said once

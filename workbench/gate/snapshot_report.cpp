@@ -309,18 +309,19 @@ class Page {
            extra + ">";
   }
 
-  // One full image, linked to its file, with the changed box outlined on it.
-  void shot(const SnapshotResult& result, const std::string& file, const char* role) {
-    const int width = result.imageWidth / kPixelsPerPoint;
-    const int height = result.imageHeight / kPixelsPerPoint;
+  // One full image of `pixels` (width and height), linked to its file, with the changed box
+  // outlined on it.
+  void shot(const SnapshotResult& result, const std::string& file, const char* role,
+            std::pair<int, int> pixels) {
+    const auto [pixelWidth, pixelHeight] = pixels;
     html_ << "<figure><a class=\"shot\" href=\"" << escaped(relativeUrl(file)) << "\">"
-          << imageTag(file, std::string(role) + " of " + result.name, width, height);
+          << imageTag(file, std::string(role) + " of " + result.name, pixelWidth / kPixelsPerPoint,
+                      pixelHeight / kPixelsPerPoint);
     if (const auto& box = result.changedBounds) {
       html_ << "<span class=\"changed\" aria-hidden=\"true\" style=\"left:"
-            << percentOf(box->x, result.imageWidth)
-            << ";top:" << percentOf(box->y, result.imageHeight)
-            << ";width:" << percentOf(box->width, result.imageWidth)
-            << ";height:" << percentOf(box->height, result.imageHeight) << "\"></span>";
+            << percentOf(box->x, pixelWidth) << ";top:" << percentOf(box->y, pixelHeight)
+            << ";width:" << percentOf(box->width, pixelWidth)
+            << ";height:" << percentOf(box->height, pixelHeight) << "\"></span>";
     }
     html_ << "</a><figcaption>" << role << "</figcaption></figure>\n";
   }
@@ -328,15 +329,22 @@ class Page {
   void views(std::size_t index, const SnapshotResult& result) {
     if (result.actualImage.empty()) return;
     const bool compared = !result.referenceImage.empty();
+    const std::pair actualSize{result.imageWidth, result.imageHeight};
     if (!compared) {
       html_ << "<div class=\"pictures\">\n";
-      shot(result, result.actualImage, "actual");
+      shot(result, result.actualImage, "actual", actualSize);
       html_ << "</div>\n";
       return;
     }
     const std::string key = "view-" + std::to_string(index + 1);
+    const std::pair referenceSize{result.referenceWidth, result.referenceHeight};
+    // The diff covers both.
+    const std::pair diffSize{std::max(result.imageWidth, result.referenceWidth),
+                             std::max(result.imageHeight, result.referenceHeight)};
     const int width = result.imageWidth / kPixelsPerPoint;
     const int height = result.imageHeight / kPixelsPerPoint;
+    const int referenceWidth = result.referenceWidth / kPixelsPerPoint;
+    const int referenceHeight = result.referenceHeight / kPixelsPerPoint;
     const bool zooms = !result.zoomActual.empty();
     html_ << "<div class=\"views\" role=\"radiogroup\" aria-label=\"Views of "
           << escaped(result.name) << "\">\n";
@@ -351,13 +359,14 @@ class Page {
       first = false;
     }
     html_ << "\n<div class=\"view side\"><div class=\"pictures\">\n";
-    shot(result, result.referenceImage, "reference");
-    shot(result, result.actualImage, "actual");
-    shot(result, result.diffImage, "diff");
+    shot(result, result.referenceImage, "reference", referenceSize);
+    shot(result, result.actualImage, "actual", actualSize);
+    shot(result, result.diffImage, "diff", diffSize);
     html_ << "</div></div>\n";
 
     html_ << "<div class=\"view slider\"><div class=\"stack wipe\">"
-          << imageTag(result.referenceImage, "reference of " + result.name, width, height)
+          << imageTag(result.referenceImage, "reference of " + result.name, referenceWidth,
+                      referenceHeight)
           << imageTag(result.actualImage, "actual of " + result.name, width, height,
                       " class=\"over\"")
           << "<span class=\"line\" aria-hidden=\"true\"></span></div>"
@@ -367,7 +376,8 @@ class Page {
 
     html_ << "<div class=\"view blink\"><input type=\"checkbox\" class=\"pause\" id=\"" << key
           << "-pause\"><label for=\"" << key << "-pause\"> Pause</label>\n<div class=\"stack\">"
-          << imageTag(result.referenceImage, "reference of " + result.name, width, height)
+          << imageTag(result.referenceImage, "reference of " + result.name, referenceWidth,
+                      referenceHeight)
           << imageTag(result.actualImage, "actual of " + result.name, width, height,
                       " class=\"over\"")
           << "</div><span class=\"caption\" aria-hidden=\"true\"><span "
@@ -522,6 +532,8 @@ void writeFailureImages(SnapshotResult& result, const std::optional<render::Imag
   result.referenceImage = stem + ".reference.png";
   result.diffImage = stem + ".diff.png";
   writeFileAtomically(folder / result.referenceImage, engine.encodeImage(*reference));
+  result.referenceWidth = reference->width;
+  result.referenceHeight = reference->height;
   const render::Image diff = differenceImage(*reference, actual, perceptualPrecision);
   writeFileAtomically(folder / result.diffImage, engine.encodeImage(diff));
   result.changedBounds = changedBounds(*reference, actual, perceptualPrecision);

@@ -322,6 +322,15 @@ TEST_F(SnapshotGateTest, AReferenceOfAnotherSizeFailsWithBothSizes) {
   EXPECT_EQ(result.status, 1);
   const std::string page = readFile(report_ / "index.html");
   EXPECT_NE(page.find("image size 474×474 → 1014×474 px"), std::string::npos) << page;
+  // Each image is shown at its own size in points, the diff at the size of both.
+  const std::string medium = std::string(kMedium);
+  for (const auto& [role, size] : {std::pair{"reference", "width=\"158\" height=\"158\""},
+                                   std::pair{"actual", "width=\"338\" height=\"158\""},
+                                   std::pair{"diff", "width=\"338\" height=\"158\""}}) {
+    EXPECT_NE(page.find(std::string("alt=\"") + role + " of " + medium + "\" " + size),
+              std::string::npos)
+        << role;
+  }
 }
 
 // Scenario folders whose names differ only in what a file name cannot hold, and one named as
