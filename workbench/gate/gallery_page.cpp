@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <sstream>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "workbench/output/markup_text.hpp"
 
@@ -113,9 +115,25 @@ void writePicture(std::ostringstream& html, const GalleryPicture& picture, const
        << ";--h:" << cssLength(picture.points.height) << "\"></div><figcaption>"
        << markupEscaped(picture.caption) << "</figcaption>";
   if (!picture.findings.empty()) {
+    // "2 findings: 1 warning, 1 note", severities in the order they are listed.
     const std::size_t count = picture.findings.size();
-    html << "<a class=\"finding-mark\" href=\"#" << findingsId << "\">" << count
-         << (count == 1 ? " finding" : " findings") << "</a>";
+    std::vector<std::pair<std::string, std::size_t>> severities;
+    for (const GalleryFinding& finding : picture.findings) {
+      auto at = std::find_if(severities.begin(), severities.end(),
+                             [&](const auto& seen) { return seen.first == finding.severity; });
+      if (at == severities.end()) at = severities.insert(severities.end(), {finding.severity, 0});
+      ++at->second;
+    }
+    html << "<a class=\"finding-mark\" dir=\"ltr\" href=\"#" << findingsId << "\">" << count
+         << (count == 1 ? " finding: " : " findings: ");
+    for (std::size_t i = 0; i < severities.size(); ++i) {
+      // As doctor counts them: an info is a note.
+      const auto& [severity, times] = severities[i];
+      const std::string word = severity == "info" ? "note" : severity;
+      html << (i == 0 ? "" : ", ") << times << " " << markupEscaped(word)
+           << (times == 1 ? "" : "s");
+    }
+    html << "</a>";
   }
   html << "</figure>\n";
 }

@@ -60,7 +60,7 @@ TEST(GalleryPageTest, ShowsEveryPictureAtItsSizeInPointsTimesTheChosenScale) {
                             {"captions", {"light <b>", "as drawn"}},
                             {"loaded", {true, true}},
                             {"wallpapers", {true, false}},
-                            {"marks", {"1 finding", "2 findings"}},
+                            {"marks", {"1 finding: 1 warning", "2 findings: 2 warnings"}},
                             {"findings",
                              {"warningcontrast the text “<b>x</b>” has 1.00:1 in 2 pictures: "
                               "systemSmall, light <b>, systemSmall, as drawn",
