@@ -50,27 +50,24 @@ const json& childrenOf(const json& node) {
   return found != node.end() && found->is_array() ? *found : none;
 }
 
+using Aspect = TreeEdit::Aspect;
+
 class Differ {
  public:
-  explicit Differ(std::size_t most) : most_(most) {}
-
-  void add(std::string line) {
-    if (lines_.size() < most_) {
-      lines_.push_back(std::move(line));
-    } else {
-      ++more_;
-    }
+  void add(Aspect aspect, std::string from, std::string to, std::string words) {
+    edits_.push_back({aspect, std::move(from), std::move(to), std::move(words)});
   }
 
   // `parentMove`: how far the parents moved, so that a child that moves with them is not named.
   void node(const json& reference, const json& actual, double parentDx, double parentDy) {
     const std::string label = labelOf(reference);
     if (reference.value("kind", "") != actual.value("kind", "")) {
-      add(label + " → " + labelOf(actual));
+      add(Aspect::kind, label, labelOf(actual), label + " → " + labelOf(actual));
       return;
     }
     if (reference.value("text", json()) != actual.value("text", json())) {
-      add(label + " → " + quoted(actual.value("text", json())));
+      add(Aspect::text, shown(reference.value("text", json())), shown(actual.value("text", json())),
+          label + " → " + quoted(actual.value("text", json())));
     }
     const json& from = reference.value("frame", json::object());
     const json& to = actual.value("frame", json::object());
@@ -85,13 +82,14 @@ class Differ {
         move += std::string(move.empty() ? "" : ", ") + points(std::abs(ownDy)) + " pt " +
                 (ownDy < 0 ? "up" : "down");
       }
-      add("frame of " + label + " moved " + move);
+      add(Aspect::geometry, {}, {}, "frame of " + label + " moved " + move);
     }
     if (number(from, "width") != number(to, "width") ||
         number(from, "height") != number(to, "height")) {
-      add("frame of " + label + " resized " + points(number(from, "width")) + "×" +
-          points(number(from, "height")) + " → " + points(number(to, "width")) + "×" +
-          points(number(to, "height")) + " pt");
+      add(Aspect::geometry, {}, {},
+          "frame of " + label + " resized " + points(number(from, "width")) + "×" +
+              points(number(from, "height")) + " → " + points(number(to, "width")) + "×" +
+              points(number(to, "height")) + " pt");
     }
     for (const auto& [key, words] :
          {std::pair{"color", "colour"}, std::pair{"fill", "fill"}, std::pair{"font", "font"}}) {
@@ -102,12 +100,23 @@ class Differ {
         const auto font = [](const json& f) {
           return f.is_object() ? points(number(f, "size")) + " " + f.value("weight", "") : "none";
         };
-        add(std::string(words) + " of " + label + " " + font(before) + " → " + font(after));
+        const auto weight = [](const json& f) {
+          return f.is_object() ? f.value("weight", "") : std::string("none");
+        };
+        // A size alone follows the room a text has (a scaled-down text); a weight is chosen.
+        const bool weightChanged = weight(before) != weight(after);
+        add(weightChanged ? Aspect::weight : Aspect::geometry,
+            weightChanged ? weight(before) : std::string(),
+            weightChanged ? weight(after) : std::string(),
+            std::string(words) + " of " + label + " " + font(before) + " → " + font(after));
       } else if ((before.is_string() || before.is_null()) &&
                  (after.is_string() || after.is_null())) {
-        add(std::string(words) + " of " + label + " " + shown(before) + " → " + shown(after));
+        add(std::string(key) == "color" ? Aspect::colour : Aspect::fill, shown(before),
+            shown(after),
+            std::string(words) + " of " + label + " " + shown(before) + " → " + shown(after));
       } else {
-        add(std::string(words) + " of " + label + " changed (a gradient)");
+        add(Aspect::fill, before.dump(), after.dump(),
+            std::string(words) + " of " + label + " changed (a gradient)");
       }
     }
     children(childrenOf(reference), childrenOf(actual), label, dx, dy);
@@ -138,23 +147,20 @@ class Differ {
           best[i][j] == best[i + 1][j + 1] + likeness(i, j)) {
         node(reference[i++], actual[j++], dx, dy);
       } else if (j < m && (i == n || best[i][j] == best[i][j + 1])) {
-        add(labelOf(actual[j++]) + " added in " + parent);
+        const std::string added = labelOf(actual[j++]);
+        add(Aspect::added, {}, added, added + " added in " + parent);
       } else {
-        add(labelOf(reference[i++]) + " removed from " + parent);
+        const std::string removed = labelOf(reference[i++]);
+        add(Aspect::removed, removed, {}, removed + " removed from " + parent);
       }
     }
   }
 
  public:
-  std::vector<std::string> lines() {
-    if (more_ > 0) lines_.push_back("and " + std::to_string(more_) + " more");
-    return std::move(lines_);
-  }
+  std::vector<TreeEdit> edits() { return std::move(edits_); }
 
  private:
-  std::size_t most_;
-  std::vector<std::string> lines_;
-  std::size_t more_ = 0;
+  std::vector<TreeEdit> edits_;
 };
 
 void requireDocument(const json& value, const char* which) {
@@ -199,23 +205,24 @@ bool isInspectionDocument(std::string_view document) {
          value.contains("accessibility") && value["accessibility"].is_array();
 }
 
-std::vector<std::string> treeDifferences(std::string_view reference,
-                                         const nlohmann::ordered_json& actual, std::size_t most) {
+std::vector<TreeEdit> treeEdits(std::string_view reference, const nlohmann::ordered_json& actual) {
   const json before = json::parse(reference, nullptr, false);
   requireDocument(before, "reference");
   const json after = asRead(actual);
   requireDocument(after, "actual tree");
-  Differ differ(most);
+  Differ differ;
   const json& fromSize = before.value("size", json::object());
   const json& toSize = after.value("size", json::object());
   if (fromSize != toSize) {
-    differ.add("size " + points(number(fromSize, "width")) + "×" +
-               points(number(fromSize, "height")) + " → " + points(number(toSize, "width")) + "×" +
-               points(number(toSize, "height")) + " pt");
+    differ.add(Aspect::geometry, {}, {},
+               "size " + points(number(fromSize, "width")) + "×" +
+                   points(number(fromSize, "height")) + " → " + points(number(toSize, "width")) +
+                   "×" + points(number(toSize, "height")) + " pt");
   }
   if (before.value("url", json()) != after.value("url", json())) {
-    differ.add("url " + shown(before.value("url", json())) + " → " +
-               shown(after.value("url", json())));
+    const std::string from = shown(before.value("url", json()));
+    const std::string to = shown(after.value("url", json()));
+    differ.add(Aspect::link, from, to, "url " + from + " → " + to);
   }
   differ.node(before["tree"], after["tree"], 0, 0);
 
@@ -227,26 +234,63 @@ std::vector<std::string> treeDifferences(std::string_view reference,
     };
     const json from = label(fromLabels, i), to = label(toLabels, i);
     if (from == to) continue;
+    const std::string fromText = from.is_null() ? std::string() : shown(from);
+    const std::string toText = to.is_null() ? std::string() : shown(to);
     if (from.is_null()) {
-      differ.add("accessibility element " + quoted(to) + " added");
+      differ.add(Aspect::label, fromText, toText, "accessibility element " + quoted(to) + " added");
     } else if (to.is_null()) {
-      differ.add("accessibility element " + quoted(from) + " removed");
+      differ.add(Aspect::label, fromText, toText,
+                 "accessibility element " + quoted(from) + " removed");
     } else {
-      differ.add("accessibility label " + quoted(from) + " → " + quoted(to));
+      differ.add(Aspect::label, fromText, toText,
+                 "accessibility label " + quoted(from) + " → " + quoted(to));
     }
   }
+  // The shape's version is not the presentation's: a reference of an older shape that draws the
+  // same tree does not differ by it.
+  const auto compared = [](const std::string& key) {
+    return key != "size" && key != "url" && key != "tree" && key != "accessibility" &&
+           key != "schemaVersion";
+  };
   for (const auto& [key, value] : after.items()) {
-    if (key == "size" || key == "url" || key == "tree" || key == "accessibility") continue;
+    if (!compared(key)) continue;
     if (!before.contains(key)) {
-      differ.add(key + " added");
+      differ.add(Aspect::other, {}, {}, key + " added");
     } else if (before[key] != value) {
-      differ.add(key + " changed");
+      differ.add(Aspect::other, {}, {}, key + " changed");
     }
   }
   for (const auto& [key, value] : before.items()) {
-    if (!after.contains(key)) differ.add(key + " removed");
+    if (compared(key) && !after.contains(key)) differ.add(Aspect::other, {}, {}, key + " removed");
   }
-  return differ.lines();
+  return differ.edits();
+}
+
+std::vector<std::string> differenceWords(const std::vector<TreeEdit>& edits, std::size_t most) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < edits.size() && i < most; ++i) lines.push_back(edits[i].words);
+  if (edits.size() > most) lines.push_back("and " + std::to_string(edits.size() - most) + " more");
+  return lines;
+}
+
+std::vector<TreeEdit> treeEdits(std::string_view reference, const std::string& actual) {
+  const auto drawn = nlohmann::ordered_json::parse(actual, nullptr, false);
+  if (drawn.is_discarded()) throw std::invalid_argument("the actual tree is not an inspect document");
+  return treeEdits(reference, drawn);
+}
+
+std::vector<std::string> treeDifferences(std::string_view reference,
+                                         const nlohmann::ordered_json& actual, std::size_t most) {
+  return differenceWords(treeEdits(reference, actual), most);
+}
+
+std::vector<std::string> treeDifferences(std::string_view reference, const std::string& actual,
+                                         std::size_t most) {
+  return differenceWords(treeEdits(reference, actual), most);
+}
+
+bool isContent(TreeEdit::Aspect aspect) {
+  return aspect != Aspect::geometry && aspect != Aspect::other;
 }
 
 }  // namespace host
