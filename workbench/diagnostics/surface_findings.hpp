@@ -7,7 +7,9 @@
 //   truncated  a text shown shorter than its content (an ellipsis stands for the rest);
 //   wrapped    a text broken inside a word, because the word is wider than its line;
 //   contrast   a text whose colour against what is drawn behind it is under WCAG 2's 4.5:1, or 3:1
-//              for large text (18 pt, or 14 pt bold), the ratio from the resolved colours.
+//              for large text (18 pt, or 14 pt bold), the ratio from the resolved colours;
+// and the right-to-left checks of direction_findings.hpp (mixed-digits, opposite-edge,
+// truncated-start).
 
 #include <optional>
 #include <string>
@@ -19,7 +21,7 @@
 namespace host {
 
 struct SurfaceFinding {
-  std::string code;                 // overflow, clipped, truncated, wrapped or contrast
+  std::string code;                 // overflow, clipped, truncated, wrapped, contrast, ...
   std::string kind;                 // the node's kind: "Text", "VStack", ...
   std::optional<std::string> text;  // a text node's shown text
   foundation::Rect frame;
@@ -29,8 +31,8 @@ struct SurfaceFinding {
   friend bool operator==(const SurfaceFinding&, const SurfaceFinding&) = default;
 };
 
-// In drawing order. A container is named once, where it first runs out; the texts inside it are
-// checked on their own.
+// In drawing order, then the right-to-left checks'. A container is named once, where it first runs
+// out; the texts inside it are checked on their own.
 std::vector<SurfaceFinding> surfaceFindings(const Surface& surface);
 
 // WCAG 2's contrast ratio of two opaque colours, 1 to 21.
