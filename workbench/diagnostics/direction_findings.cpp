@@ -118,8 +118,9 @@ class Checker {
 
   void checkEdge(const layout::LaidOutNode& node) {
     const ui::LayoutDirection own = paragraphDirection(*node.text);
-    const auto container = std::find_if(ancestors_.rbegin(), ancestors_.rend(),
-                                        [&](const auto* up) { return up->layoutDirection != own; });
+    const auto container = std::find_if(
+        ancestors_.rbegin(), ancestors_.rend(),
+        [&](const auto* up) { return up->layoutDirection != own && !wrapsOneView(*up); });
     if (container == ancestors_.rend()) return;
     const ui::LayoutDirection direction = (*container)->layoutDirection;
     const std::string kind((*container)->kind);
@@ -173,6 +174,12 @@ class Checker {
 };
 
 }  // namespace
+
+bool wrapsOneView(const layout::LaidOutNode& node) {
+  constexpr std::string_view kWrappers[] = {"Background", "Padding", "Frame", "FlexibleFrame"};
+  return node.children.size() == 1 &&
+         std::find(std::begin(kWrappers), std::end(kWrappers), node.kind) != std::end(kWrappers);
+}
 
 std::vector<SurfaceFinding> directionFindings(const Surface& surface) {
   return Checker(surface).run();

@@ -9,9 +9,10 @@
 //                    container laid out in the other, whose frame sits against the container's
 //                    trailing edge: nearer that edge than the leading one by more than half a
 //                    point. The container is the nearest enclosing node laid out in the other
-//                    direction. A view forced into one direction as a whole (a right-to-left
-//                    widget on a left-to-right device) has none: that is the view's decision, and
-//                    every text in it agrees with the nodes around it.
+//                    direction that is more than a wrapper (wrapsOneView). A view forced into one
+//                    direction as a whole (a right-to-left widget on a left-to-right device) has
+//                    none, whatever padding or background the host puts around it: that is the
+//                    view's decision, and every text in it agrees with the nodes around it.
 //   truncated-start  a text shown with an ellipsis that stands for characters other than its last:
 //                    where the shown text first differs from the text (in logical order) an
 //                    ellipsis begins, and shown characters follow it, so the cut took the text's
@@ -29,5 +30,9 @@ namespace host {
 
 // In the order of the checks above, each in drawing order.
 std::vector<SurfaceFinding> directionFindings(const Surface& surface);
+
+// Whether the node only places or decorates its one child (a padding, a background, a frame):
+// not an element of its own, nor a container of texts.
+bool wrapsOneView(const layout::LaidOutNode& node);
 
 }  // namespace host
