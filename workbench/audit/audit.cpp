@@ -19,10 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A shrink tries every smaller value of each axis in turn; a few rounds reach a case no axis can
-// shrink (each round after the first starts from a smaller case).
-constexpr int kShrinkRounds = 3;
-
 int rank(Severity severity) {
   return severity == Severity::error ? 0 : severity == Severity::warning ? 1 : 2;
 }
@@ -217,8 +213,10 @@ AuditResult runAudit(const std::vector<widgetkit::WidgetDescription>& widgets,
     VariantKey smallest = tallies[f].smallest;
     const VariantSpace& grid = space.spaces()[smallest.space];
     std::vector<std::size_t> at = grid.coordinates(smallest.index);
-    for (int round = 0; round < kShrinkRounds; ++round) {
-      bool moved = false;
+    // Every move lowers one axis and raises none, so the rounds end, at the latest when every
+    // axis stands at its first value; most faults take two.
+    for (bool moved = true; moved;) {
+      moved = false;
       for (std::size_t a = 0; a < at.size(); ++a) {
         for (std::size_t value = 0; value < at[a]; ++value) {
           std::vector<std::size_t> smaller = at;
@@ -230,7 +228,6 @@ AuditResult runAudit(const std::vector<widgetkit::WidgetDescription>& widgets,
           }
         }
       }
-      if (!moved) break;
     }
     tallies[f].smallest = {smallest.space, grid.indexOf(at)};
   });

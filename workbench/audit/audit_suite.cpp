@@ -126,7 +126,7 @@ std::vector<widgetkit::StoreInputAxis> readStore(const std::filesystem::path& fi
     }
     const std::vector<widgetkit::StoreInputValue> known = axis->values;
     axis->values = readList<widgetkit::StoreInputValue>(
-        file, list, key, [&](const json& item, const std::string& text) {
+        file, list, key, [&](const json& item, const std::string&) {
           if (item.is_object()) return customValue(file, key, item);
           const std::string name = nameIn(file, key, item);
           const auto found = std::find_if(known.begin(), known.end(),
@@ -135,7 +135,7 @@ std::vector<widgetkit::StoreInputAxis> readStore(const std::filesystem::path& fi
             std::string expected;
             for (const auto& value : known) expected += (expected.empty() ? "" : ", ") + value.name;
             badJsonFile(file, key,
-                        "unknown value " + text + " (expected " + expected +
+                        "unknown value " + item.dump() + " (expected " + expected +
                             ", or {\"name\": ..., \"entries\": {...}})");
           }
           return *found;
@@ -216,11 +216,12 @@ AuditAxes readAuditSuite(const std::filesystem::path& file, AuditAxes axes) {
   };
   if (const json* given = list("presentations")) {
     axes.presentations = readList<AuditPresentation>(
-        file, *given, "presentations", [&](const json& item, const std::string& text) {
+        file, *given, "presentations", [&](const json& item, const std::string&) {
           const auto presentation = presentationNamed(nameIn(file, "presentations", item));
           if (!presentation) {
             badJsonFile(file, "presentations",
-                        "unknown presentation " + text + " (expected systemSmall, systemMedium, " +
+                        "unknown presentation " + item.dump() +
+                            " (expected systemSmall, systemMedium, " +
                             std::string(activityPresentationNames) + ")");
           }
           return *presentation;

@@ -114,10 +114,30 @@ std::vector<std::uint64_t> sampleSpace(const VariantSpace& space, std::uint64_t 
   return chosen;
 }
 
+std::vector<std::uint64_t> proportional(std::uint64_t total,
+                                        const std::vector<std::uint64_t>& weights,
+                                        const std::vector<std::uint64_t>& caps);
+
 // `total` shared out in proportion to `weights`, each at most its `caps`, largest remainders
-// first, so the shares add up to `total` exactly (when the caps allow).
+// first, so the shares add up to `total` exactly (when the caps allow). Each share starts at
+// `least` (or its cap), as long as the total covers that for all.
 std::vector<std::uint64_t> shares(std::uint64_t total, const std::vector<std::uint64_t>& weights,
-                                  const std::vector<std::uint64_t>& caps) {
+                                  const std::vector<std::uint64_t>& caps, std::uint64_t least = 0) {
+  std::vector<std::uint64_t> floor(weights.size(), 0);
+  if (least * weights.size() <= total) {
+    for (std::size_t i = 0; i < weights.size(); ++i) floor[i] = std::min(least, caps[i]);
+  }
+  const std::uint64_t floors = std::accumulate(floor.begin(), floor.end(), std::uint64_t{0});
+  std::vector<std::uint64_t> room(caps.size());
+  for (std::size_t i = 0; i < caps.size(); ++i) room[i] = caps[i] - floor[i];
+  std::vector<std::uint64_t> out = proportional(total - floors, weights, room);
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] += floor[i];
+  return out;
+}
+
+std::vector<std::uint64_t> proportional(std::uint64_t total,
+                                        const std::vector<std::uint64_t>& weights,
+                                        const std::vector<std::uint64_t>& caps) {
   std::vector<std::uint64_t> out(weights.size(), 0);
   const double sum =
       std::accumulate(weights.begin(), weights.end(), 0.0,
@@ -232,7 +252,9 @@ std::vector<VariantKey> sampleVariants(const std::vector<VariantSpace>& spaces,
   if (budget >= totalVariants(spaces)) {
     counts = sizes;
   } else if (budget <= cornerTotal) {
-    counts = shares(budget, corners, corners);
+    // Every presentation is a value of an axis too: each gets its smallest and its largest case
+    // when the budget has room for them.
+    counts = shares(budget, corners, corners, budget >= 2 * spaces.size() ? 2 : 1);
   } else {
     std::vector<std::uint64_t> rest(spaces.size());
     for (std::size_t s = 0; s < spaces.size(); ++s) rest[s] = sizes[s] - corners[s];

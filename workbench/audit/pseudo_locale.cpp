@@ -15,10 +15,10 @@ constexpr char32_t kShadda = U'\u0651';
 // stacked, so ink rises and falls past the bare text's.
 constexpr std::array<std::array<char32_t, 2>, 5> kMarks{
     {{U'\u064E', 0}, {U'\u0650', 0}, {U'\u064F', 0}, {U'\u0652', 0}, {kShadda, U'\u064E'}}};
-// Tatweels a character of the text: measured on the extension's texts in Noto Sans Arabic UI, a
-// tatweel is about two thirds of an average letter, so 0.6 of one a character makes the text about
-// 40% wider.
-constexpr double kTatweelsPerCharacter = 0.6;
+// Tatweels a character of the text: a tatweel is about half as wide as an average letter, and
+// three for every four characters made the extension's texts 1.37 to 1.49 times as wide (Noto Sans
+// Arabic UI at 15 pt, measured by the pseudo-locale's tests).
+constexpr double kTatweelsPerCharacter = 0.75;
 
 bool isArabicLetter(char32_t c) {
   return (c >= U'\u0620' && c <= U'\u064A') || c == U'\u066E' || c == U'\u066F' ||

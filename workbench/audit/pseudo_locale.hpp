@@ -22,7 +22,7 @@ namespace host {
 
 // `text` made longer: a diacritic after each Arabic letter that has none, ASCII digits as
 // Arabic-Indic ones, and tatweels (the kashida that stretches joined letters) after joining
-// letters, as many as 60% of the text's characters, spread along it; a text with no joining
+// letters, three for every four of the text's characters, spread along it; a text with no joining
 // letter gets them after a space at its end. Format specifiers (%@, %1$@, %%) stay as they are.
 std::string pseudoText(std::string_view text);
 
