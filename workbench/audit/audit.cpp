@@ -25,18 +25,23 @@ int rank(Severity severity) {
 
 struct VariantHash {
   std::size_t operator()(const VariantKey& key) const {
-    return std::hash<std::uint64_t>{}(key.index * 31 + key.space);
+    return std::hash<std::uint64_t>{}(key.bits());
   }
 };
 
-using FaultIds = std::vector<std::uint32_t>;
+// Faults' ids: a run that found more would not read anyway.
+using FaultId = std::uint16_t;
+using FaultIds = std::vector<FaultId>;
+constexpr std::size_t kMostFaults = 0xFFFF;
+// Variants laid out at once: what they show is kept in a few bytes each only once all are done.
+constexpr std::size_t kChunk = 4096;
 
 // A fault as the sample shows it, before it is shrunk.
 struct Tally {
   std::string code, presentation, element;
   Severity severity = Severity::warning;
   std::uint64_t count = 0;
-  VariantKey smallest{UINT32_MAX, 0};
+  VariantKey smallest{0xFFFF, 0};
 };
 
 // Faults by code, presentation and element, each an id.
@@ -49,8 +54,14 @@ class FaultTable {
     const std::lock_guard lock(mutex_);
     for (const AuditFinding& finding : findings) {
       const std::string key = finding.code + '\n' + presentation + '\n' + finding.element;
-      auto [at, added] = ids_.try_emplace(key, static_cast<std::uint32_t>(tallies_.size()));
-      if (added) tallies_.push_back({finding.code, presentation, finding.element});
+      auto [at, added] = ids_.try_emplace(key, static_cast<FaultId>(tallies_.size()));
+      if (added) {
+        if (tallies_.size() >= kMostFaults) {
+          throw RequestError("the audit found more than " + std::to_string(kMostFaults) +
+                             " faults; narrow its suite");
+        }
+        tallies_.push_back({finding.code, presentation, finding.element});
+      }
       Tally& tally = tallies_[at->second];
       ++tally.count;
       if (rank(finding.severity) < rank(tally.severity)) tally.severity = finding.severity;
@@ -78,7 +89,7 @@ class FaultTable {
 
  private:
   std::mutex mutex_;
-  std::unordered_map<std::string, std::uint32_t> ids_;
+  std::unordered_map<std::string, FaultId> ids_;
   std::vector<Tally> tallies_;
 };
 
@@ -166,6 +177,10 @@ AuditResult runAudit(const std::vector<widgetkit::WidgetDescription>& widgets,
 
   AuditResult result;
   result.space = totalVariants(space.spaces());
+  if (options.budget && *options.budget > mostAuditVariants) {
+    throw InputError("a budget of " + std::to_string(*options.budget) + " is above the " +
+                     std::to_string(mostAuditVariants) + " variants an audit lays out at most");
+  }
   const std::uint64_t budget = options.budget.value_or(auditVariantsWithoutBudget);
   if (!options.budget && result.space > budget) {
     err << "toval-widgets: the axes make " << result.space << " variants; laying out " << budget
@@ -174,45 +189,58 @@ AuditResult runAudit(const std::vector<widgetkit::WidgetDescription>& widgets,
   const std::vector<VariantKey> sample = sampleVariants(space.spaces(), budget);
   result.variants = sample.size();
 
-  // The sample, each variant in its own world; what a variant shows is kept as its faults' ids.
+  // The sample, each variant in its own world, a chunk at a time; what variant i shows is kept as
+  // its faults' ids, ids[offsets[i]] up to ids[offsets[i + 1]].
   FaultTable table;
-  std::vector<FaultIds> shown(sample.size());
-  runInParallel(sample.size(), threads, [&](std::size_t i) {
-    const Surface surface = space.draw(sample[i]);
-    shown[i] =
-        table.count(sample[i], space.presentationOf(sample[i]).name(), auditFindings(surface));
-  });
+  std::vector<std::uint32_t> offsets{0};
+  std::vector<FaultId> ids;
+  offsets.reserve(sample.size() + 1);
+  std::vector<FaultIds> chunk(std::min(kChunk, sample.size()));
+  for (std::size_t start = 0; start < sample.size(); start += kChunk) {
+    const std::size_t count = std::min(kChunk, sample.size() - start);
+    runInParallel(count, threads, [&](std::size_t i) {
+      const VariantKey variant = sample[start + i];
+      chunk[i] = table.count(variant, space.presentationOf(variant).name(),
+                             auditFindings(space.draw(variant)));
+    });
+    for (std::size_t i = 0; i < count; ++i) {
+      ids.insert(ids.end(), chunk[i].begin(), chunk[i].end());
+      offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+    }
+  }
+  chunk = {};
   result.statistics.sampleLayouts = sample.size();
   result.statistics.sampleSeconds = secondsSince(started);
 
   // Shrinking: what a variant shows, from the sample or laid out now, looked up by its key.
   const auto shrinkStarted = std::chrono::steady_clock::now();
-  std::unordered_map<VariantKey, std::size_t, VariantHash> sampled;
-  for (std::size_t i = 0; i < sample.size(); ++i) sampled.emplace(sample[i], i);
   std::mutex laidOutLock;
   std::unordered_map<VariantKey, FaultIds, VariantHash> laidOut;
   std::atomic<std::uint64_t> shrinkLayouts = 0;
-  const auto shows = [&](VariantKey variant, std::uint32_t fault) {
-    if (const auto at = sampled.find(variant); at != sampled.end())
-      return std::binary_search(shown[at->second].begin(), shown[at->second].end(), fault);
+  const auto shows = [&](VariantKey variant, FaultId fault) {
+    if (const auto at = std::lower_bound(sample.begin(), sample.end(), variant);
+        at != sample.end() && *at == variant) {
+      const auto i = static_cast<std::size_t>(at - sample.begin());
+      return std::binary_search(ids.begin() + offsets[i], ids.begin() + offsets[i + 1], fault);
+    }
     {
       const std::lock_guard lock(laidOutLock);
       if (const auto at = laidOut.find(variant); at != laidOut.end())
         return std::binary_search(at->second.begin(), at->second.end(), fault);
     }
     ++shrinkLayouts;
-    FaultIds ids =
+    FaultIds found =
         table.known(space.presentationOf(variant).name(), auditFindings(space.draw(variant)));
-    const bool found = std::binary_search(ids.begin(), ids.end(), fault);
+    const bool shown = std::binary_search(found.begin(), found.end(), fault);
     const std::lock_guard lock(laidOutLock);
-    laidOut.emplace(variant, std::move(ids));
-    return found;
+    laidOut.emplace(variant, std::move(found));
+    return shown;
   };
   std::vector<Tally>& tallies = table.tallies();
   runInParallel(tallies.size(), threads, [&](std::size_t f) {
-    VariantKey smallest = tallies[f].smallest;
-    const VariantSpace& grid = space.spaces()[smallest.space];
-    std::vector<std::size_t> at = grid.coordinates(smallest.index);
+    const VariantKey smallest = tallies[f].smallest;
+    const VariantSpace& grid = space.spaces()[smallest.space()];
+    std::vector<std::size_t> at = grid.coordinates(smallest.index());
     // Every move lowers one axis and raises none, so the rounds end, at the latest when every
     // axis stands at its first value; most faults take two.
     for (bool moved = true; moved;) {
@@ -221,7 +249,7 @@ AuditResult runAudit(const std::vector<widgetkit::WidgetDescription>& widgets,
         for (std::size_t value = 0; value < at[a]; ++value) {
           std::vector<std::size_t> smaller = at;
           smaller[a] = value;
-          if (shows({smallest.space, grid.indexOf(smaller)}, static_cast<std::uint32_t>(f))) {
+          if (shows({smallest.space(), grid.indexOf(smaller)}, static_cast<FaultId>(f))) {
             at = std::move(smaller);
             moved = true;
             break;
@@ -229,7 +257,7 @@ AuditResult runAudit(const std::vector<widgetkit::WidgetDescription>& widgets,
         }
       }
     }
-    tallies[f].smallest = {smallest.space, grid.indexOf(at)};
+    tallies[f].smallest = {smallest.space(), grid.indexOf(at)};
   });
   result.statistics.shrinkLayouts = shrinkLayouts;
   result.statistics.shrinkSeconds = secondsSince(shrinkStarted);

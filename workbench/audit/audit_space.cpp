@@ -95,12 +95,12 @@ void AuditSpace::makePseudoTable() {
 }
 
 const AuditPresentation& AuditSpace::presentationOf(VariantKey variant) const {
-  return axes_.presentations[spaces_[variant.space].presentation];
+  return axes_.presentations[spaces_[variant.space()].presentation];
 }
 
 std::size_t AuditSpace::position(VariantKey variant, AxisKind kind, std::size_t storeAxis) const {
-  const VariantSpace& space = spaces_[variant.space];
-  const std::vector<std::size_t> at = space.coordinates(variant.index);
+  const VariantSpace& space = spaces_[variant.space()];
+  const std::vector<std::size_t> at = space.coordinates(variant.index());
   for (std::size_t a = 0; a < space.axes.size(); ++a) {
     const SpaceAxis& axis = space.axes[a];
     if (axis.kind == kind && (kind != AxisKind::store || axis.storeAxis == storeAxis))

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <unordered_set>
 
 #include "platform/host/errors.hpp"
 
@@ -86,29 +85,34 @@ std::vector<std::uint64_t> sampleSpace(const VariantSpace& space, std::uint64_t 
       chosen.push_back(space.indexOf(corners.at(evenly(k, n, cornerCount))));
     return chosen;
   }
-  std::unordered_set<std::uint64_t> taken;
-  taken.reserve(n);
-  for (std::uint64_t k = 0; k < cornerCount; ++k) {
-    const std::uint64_t index = space.indexOf(corners.at(k));
-    if (taken.insert(index).second) chosen.push_back(index);
-  }
+  for (std::uint64_t k = 0; k < cornerCount; ++k) chosen.push_back(space.indexOf(corners.at(k)));
   const std::vector<double> steps = kroneckerSteps(space.axes.size());
   std::vector<std::size_t> coordinates(space.axes.size());
-  // Past a few draws a point the sequence mostly lands on points already taken; what is left is
-  // taken in order, which only happens for budgets close to the space.
-  const std::uint64_t draws = 8 * n + 64;
-  for (std::uint64_t j = 0; j < draws && chosen.size() < n; ++j) {
-    for (std::size_t d = 0; d < steps.size(); ++d) {
-      const double u = std::fmod(0.5 + static_cast<double>(j) * steps[d], 1.0);
-      const std::size_t count = space.axes[d].values.size();
-      coordinates[d] =
-          std::min(count - 1, static_cast<std::size_t>(u * static_cast<double>(count)));
+  // Points of the sequence in batches of what is still missing, duplicates dropped after each;
+  // past a few batches the sequence mostly lands on points already taken, and what is left is
+  // taken in order (only for budgets close to the space). No set of taken points: a sorted list
+  // is the only copy.
+  std::uint64_t j = 0;
+  for (int batch = 0; batch < 8 && chosen.size() < n; ++batch) {
+    const std::uint64_t missing = n - chosen.size();
+    for (std::uint64_t drawn = 0; drawn < missing; ++drawn, ++j) {
+      for (std::size_t d = 0; d < steps.size(); ++d) {
+        const double u = std::fmod(0.5 + static_cast<double>(j) * steps[d], 1.0);
+        const std::size_t count = space.axes[d].values.size();
+        coordinates[d] =
+            std::min(count - 1, static_cast<std::size_t>(u * static_cast<double>(count)));
+      }
+      chosen.push_back(space.indexOf(coordinates));
     }
-    const std::uint64_t index = space.indexOf(coordinates);
-    if (taken.insert(index).second) chosen.push_back(index);
+    std::sort(chosen.begin(), chosen.end());
+    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
   }
-  for (std::uint64_t index = 0; index < size && chosen.size() < n; ++index) {
-    if (taken.insert(index).second) chosen.push_back(index);
+  for (std::uint64_t index = 0, before = chosen.size(); index < size && chosen.size() < n;
+       ++index) {
+    if (!std::binary_search(chosen.begin(), chosen.begin() + static_cast<std::ptrdiff_t>(before),
+                            index)) {
+      chosen.push_back(index);
+    }
   }
   std::sort(chosen.begin(), chosen.end());
   return chosen;
@@ -230,6 +234,7 @@ std::vector<VariantSpace> variantSpaces(const AuditAxes& axes) {
     }
     spaces.push_back(std::move(space));
   }
+  if (spaces.size() > 0xFFFF) throw InputError("the suite makes more than 65,535 presentations");
   return spaces;
 }
 
@@ -262,6 +267,7 @@ std::vector<VariantKey> sampleVariants(const std::vector<VariantSpace>& spaces,
     for (std::size_t s = 0; s < spaces.size(); ++s) counts[s] += corners[s];
   }
   std::vector<VariantKey> keys;
+  keys.reserve(std::accumulate(counts.begin(), counts.end(), std::size_t{0}));
   for (std::size_t s = 0; s < spaces.size(); ++s) {
     for (const std::uint64_t index : sampleSpace(spaces[s], counts[s]))
       keys.push_back({static_cast<std::uint32_t>(s), index});

@@ -37,17 +37,32 @@ struct VariantSpace {
   std::vector<std::uint64_t> corners() const;
 };
 
-// A variant of the audit: its space and its index there, in one number that sorts by both.
-struct VariantKey {
-  std::uint32_t space = 0;
-  std::uint64_t index = 0;
+// A variant of the audit: its space and its index there, in one number that sorts by both, so a
+// sample of a million takes 8 MB.
+class VariantKey {
+ public:
+  constexpr VariantKey() = default;
+  constexpr VariantKey(std::uint32_t space, std::uint64_t index)
+      : bits_((std::uint64_t{space} << kIndexBits) | index) {}
 
-  friend auto operator<=>(const VariantKey&, const VariantKey&) = default;
+  constexpr std::uint32_t space() const { return static_cast<std::uint32_t>(bits_ >> kIndexBits); }
+  constexpr std::uint64_t index() const { return bits_ & ((std::uint64_t{1} << kIndexBits) - 1); }
+  constexpr std::uint64_t bits() const { return bits_; }
+
+  friend constexpr auto operator<=>(const VariantKey&, const VariantKey&) = default;
+
+ private:
+  static constexpr int kIndexBits = 48;
+  std::uint64_t bits_ = 0;
 };
+
+// The most variants a budget can ask for: what the audit keeps of each (its key and its faults,
+// about 24 bytes) stays under 24 MB.
+inline constexpr std::uint64_t mostAuditVariants = 1000000;
 
 // One space for each presentation (a Dynamic Island presentation only over the devices that have
 // one; none when no device does). Throws InputError when a space would hold more than 2^48
-// variants.
+// variants, or there would be more than 65,535 spaces.
 std::vector<VariantSpace> variantSpaces(const AuditAxes& axes);
 
 // Every variant when `budget` covers the spaces, else `budget` of them in key order: each space

@@ -2,6 +2,7 @@
 
 #include "platform/host/device.hpp"
 #include "platform/host/placement.hpp"
+#include "workbench/audit/audit_variants.hpp"
 #include "workbench/cli/audit_command.hpp"
 #include "workbench/cli/defaults_tool.hpp"
 #include "workbench/cli/doctor_command.hpp"
@@ -236,7 +237,7 @@ std::vector<Command> makeCommands() {
                     .help = "Lay out at most N variants, sampled evenly, every axis' corners in",
                     .typeName = "N",
                     .kind = Kind::integer,
-                    .range = std::pair(1.0, 2147483647.0)}},
+                    .range = std::pair(1.0, static_cast<double>(mostAuditVariants))}},
        .run = runAuditCommand},
   };
 }

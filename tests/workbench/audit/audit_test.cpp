@@ -96,13 +96,13 @@ TEST_F(AuditTest, EveryFaultIsShownAtAnInputNoAxisCanShrink) {
     EXPECT_FALSE(fault.message.empty());
     const VariantKey smallest = fault.smallestVariant;
     ASSERT_TRUE(shows(space, smallest, fault));
-    const VariantSpace& grid = space.spaces()[smallest.space];
-    const std::vector<std::size_t> at = grid.coordinates(smallest.index);
+    const VariantSpace& grid = space.spaces()[smallest.space()];
+    const std::vector<std::size_t> at = grid.coordinates(smallest.index());
     for (std::size_t a = 0; a < at.size(); ++a) {
       for (std::size_t value = 0; value < at[a]; ++value) {
         std::vector<std::size_t> smaller = at;
         smaller[a] = value;
-        EXPECT_FALSE(shows(space, {smallest.space, grid.indexOf(smaller)}, fault))
+        EXPECT_FALSE(shows(space, {smallest.space(), grid.indexOf(smaller)}, fault))
             << "axis " << a << " shrinks to " << value;
       }
     }

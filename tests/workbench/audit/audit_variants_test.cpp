@@ -25,8 +25,8 @@ using Counts = std::map<std::tuple<std::uint32_t, std::size_t, std::size_t>, std
 Counts countValues(const std::vector<VariantSpace>& spaces, const std::vector<VariantKey>& keys) {
   Counts counts;
   for (const VariantKey& key : keys) {
-    const std::vector<std::size_t> at = spaces[key.space].coordinates(key.index);
-    for (std::size_t a = 0; a < at.size(); ++a) ++counts[{key.space, a, at[a]}];
+    const std::vector<std::size_t> at = spaces[key.space()].coordinates(key.index());
+    for (std::size_t a = 0; a < at.size(); ++a) ++counts[{key.space(), a, at[a]}];
   }
   return counts;
 }
@@ -125,7 +125,7 @@ TEST(AuditVariantsTest, TheRestOfABudgetFallsEvenlyOnEveryValueOfEveryAxis) {
   const std::vector<std::uint64_t> corners = space.corners();
   std::vector<VariantKey> sample;
   for (const VariantKey& key : sampleVariants(spaces, total / 8)) {
-    if (!std::binary_search(corners.begin(), corners.end(), key.index)) sample.push_back(key);
+    if (!std::binary_search(corners.begin(), corners.end(), key.index())) sample.push_back(key);
   }
   const Counts counts = countValues(spaces, sample);
   for (std::size_t a = 0; a < space.axes.size(); ++a) {

@@ -102,6 +102,13 @@ TEST(DirectionFindingsTest, ATextAgainstItsContainersTrailingEdgeInTheOtherDirec
               {}, ui::Text("حضور"),
               in(LayoutDirection::leftToRight, wide(ui::Text("08:02"), ui::Alignment::leading)))),
        true},
+      {"the same inside a left-to-right padding and background, as a host adds them",
+       in(LayoutDirection::rightToLeft,
+          ui::VStack({.alignment = ui::HorizontalAlignment::leading}, ui::Text("top"),
+                     wide(label, ui::Alignment::leading)))
+           .padding(ui::EdgeSet::all, 4)
+           .background(ui::Color::white()),
+       false},
       {"a whole view forced right to left on a left-to-right device",
        in(LayoutDirection::rightToLeft,
           ui::VStack({.alignment = ui::HorizontalAlignment::leading}, ui::Text("top"),
