@@ -157,6 +157,10 @@ bool AuditResult::failed() const {
 AuditResult runAudit(const std::vector<widgetkit::WidgetDescription>& widgets,
                      const HostWorld& world, const AuditOptions& options, std::ostream& err) {
   const auto started = std::chrono::steady_clock::now();
+  if (options.budget && *options.budget > mostAuditVariants) {
+    throw InputError("a budget of " + std::to_string(*options.budget) + " is above the " +
+                     std::to_string(mostAuditVariants) + " variants an audit lays out at most");
+  }
   // Where it writes is checked before anything is laid out. The inputs the commands need go
   // into the report, or beside the JSON.
   std::optional<fs::path> inputs;
@@ -177,10 +181,6 @@ AuditResult runAudit(const std::vector<widgetkit::WidgetDescription>& widgets,
 
   AuditResult result;
   result.space = totalVariants(space.spaces());
-  if (options.budget && *options.budget > mostAuditVariants) {
-    throw InputError("a budget of " + std::to_string(*options.budget) + " is above the " +
-                     std::to_string(mostAuditVariants) + " variants an audit lays out at most");
-  }
   const std::uint64_t budget = options.budget.value_or(auditVariantsWithoutBudget);
   if (!options.budget && result.space > budget) {
     err << "toval-widgets: the axes make " << result.space << " variants; laying out " << budget
