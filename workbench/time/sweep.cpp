@@ -180,12 +180,17 @@ std::vector<foundation::Date> sweepInstants(const widgetkit::ActivityPresentatio
   return instantsOf(first, from, start.addingTimeInterval(range.to));
 }
 
-std::string timerMisfit(const Surface& surface) {
+std::optional<TimerMisfit> firstTimerMisfit(const Surface& surface) {
   for (const TimerPlacement& timer : surface.timers) {
     const std::string misfit = misfitOf(timer, surface.size);
-    if (!misfit.empty()) return "\"" + timer.text + "\" " + misfit;
+    if (!misfit.empty()) return TimerMisfit{timer, "\"" + timer.text + "\" " + misfit};
   }
-  return {};
+  return std::nullopt;
+}
+
+std::string timerMisfit(const Surface& surface) {
+  const std::optional<TimerMisfit> misfit = firstTimerMisfit(surface);
+  return misfit ? misfit->reason : std::string();
 }
 
 std::vector<PresentationSweep> sweep(const widgetkit::ActivityPresentations& presentations,
