@@ -17,6 +17,7 @@
 #include "platform/host/bundle_widgets.hpp"
 #include "platform/host/errors.hpp"
 #include "platform/host/world_settings.hpp"
+#include "workbench/gate/json_input.hpp"
 #include "workbench/time/sweep.hpp"
 
 namespace host {
@@ -331,53 +332,8 @@ std::vector<Value> readAxis(const std::filesystem::path& file, const json& docum
   return values;
 }
 
-// A suite file is an object of lists of names, two levels deep; past this it is no suite file, and
-// nothing deeper is read (100,000 levels took the process down).
+// A suite file is an object of lists of names, two levels deep: past this it is no suite file.
 constexpr int kDeepestSuiteFile = 8;
-
-// "line 3, column 14" of the byte nlohmann counts from 1 (the one it stopped at).
-std::string placeOf(std::string_view text, std::size_t byte) {
-  const std::string_view before = text.substr(0, std::min(byte > 0 ? byte - 1 : 0, text.size()));
-  const std::size_t lineStart = before.rfind('\n');
-  const auto line = 1 + std::count(before.begin(), before.end(), '\n');
-  const std::size_t column =
-      before.size() - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
-json parsedSuiteFile(const std::filesystem::path& file, const std::string& text) {
-  std::vector<std::set<std::string, std::less<>>> keys;  // of each object being read
-  const json::parser_callback_t check = [&](int depth, json::parse_event_t event, json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start:
-      case json::parse_event_t::array_start:
-        if (depth >= kDeepestSuiteFile) {
-          badSuite(file, "nests lists and objects deeper than " +
-                             std::to_string(kDeepestSuiteFile) + " levels");
-        }
-        if (event == json::parse_event_t::object_start) keys.emplace_back();
-        break;
-      case json::parse_event_t::key:
-        if (!keys.back().insert(parsed.get<std::string>()).second) {
-          badSuite(file, "the key " + shown(parsed) + " is given twice");
-        }
-        break;
-      case json::parse_event_t::object_end:
-        keys.pop_back();
-        break;
-      default:
-        break;
-    }
-    return true;
-  };
-  try {
-    return json::parse(text, check);
-  } catch (const json::parse_error& error) {
-    badSuite(file, "not JSON (a syntax error at " + placeOf(text, error.byte) + ")");
-  } catch (const json::out_of_range&) {
-    badSuite(file, "a number in it is beyond what a double holds (about 1.8e308)");
-  }
-}
 
 }  // namespace
 
@@ -407,7 +363,12 @@ SuiteAxes readSuiteFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) badSuite(file, "cannot be read");
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const json document = parsedSuiteFile(file, text);
+  json document;
+  try {
+    document = parsedJsonInput(text, kDeepestSuiteFile);
+  } catch (const InputError& error) {
+    badSuite(file, error.what());
+  }
   if (!document.is_object()) badSuite(file, "must be a JSON object");
   constexpr std::array kKeys{"devices",        "locales",      "textSizes", "schemes",
                              "systemVersions", "elapsedTimes", "sweeps"};

@@ -12,7 +12,8 @@ namespace host {
 
 // In tree order, at most `most` lines (the last then says how many more there are). A node that
 // moves with its parent is not named again: only its own move is. Throws std::invalid_argument
-// when `reference` is not an inspect document.
+// saying why when `reference` is not an inspect document (not JSON, nested deeper than one of ours
+// can be, no tree); any other JSON, whatever its members hold, is compared.
 std::vector<std::string> treeDifferences(std::string_view reference, std::string_view actual,
                                          std::size_t most = 30);
 

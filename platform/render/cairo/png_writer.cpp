@@ -193,7 +193,7 @@ std::string writePng(const Image& image) {
   return written(image.width, image.height, rows);
 }
 
-Image readPng(std::string_view bytes) {
+Image readPng(std::string_view bytes, int mostWidth, int mostHeight) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   const auto failed = [&png](const char* what) {
@@ -205,7 +205,11 @@ Image readPng(std::string_view bytes) {
   png.format = PNG_FORMAT_RGBA;
   // Cairo's limit on a side bounds what a reference can be, and what memory a header can ask for.
   constexpr png_uint_32 kLargestSide = 32767;
-  if (png.width == 0 || png.height == 0 || png.width > kLargestSide || png.height > kLargestSide) {
+  const auto most = [&](int given) {
+    return std::min(static_cast<png_uint_32>(std::max(given, 0)), kLargestSide);
+  };
+  if (png.width == 0 || png.height == 0 || png.width > most(mostWidth) ||
+      png.height > most(mostHeight)) {
     png_image_free(&png);
     throw std::invalid_argument("not a readable PNG (" + std::to_string(png.width) + "x" +
                                 std::to_string(png.height) + " pixels)");

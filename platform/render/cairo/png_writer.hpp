@@ -35,7 +35,9 @@ void unpremultiplyInPlace(Image& image);
 std::string writePng(const Image& image);
 
 // Any PNG as straight 8-bit RGBA. Throws std::invalid_argument saying what is wrong for bytes that
-// are not a whole PNG (cut short, a bad chunk, not a PNG at all).
-Image readPng(std::string_view bytes);
+// are not a whole PNG (cut short, a bad chunk, not a PNG at all), and for one wider or taller than
+// the most given (or than Cairo draws) before taking memory for it: a 313-byte PNG may declare
+// 30000×30000 pixels, 3.6 GB.
+Image readPng(std::string_view bytes, int mostWidth = 32767, int mostHeight = 32767);
 
 }  // namespace render
