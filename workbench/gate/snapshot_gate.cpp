@@ -176,6 +176,7 @@ class Gate {
       run_.rendererDifferences = fingerprintDifferences(*folder.renderer, current);
     } else if (!folder.rendererProblem.empty()) {
       run_.rendererDifferences.push_back(folder.rendererProblem);
+      rendererUnreadable_ = true;
     } else if (folder.exists && !fs::is_empty(options_.references)) {
       run_.rendererDifferences.push_back("the references folder does not say what drew it (" +
                                          std::string(kRendererFile) + " is missing)");
@@ -424,7 +425,9 @@ class Gate {
         ++run_.removed;
       }
     }
-    if (recording_ || options_.record == RecordMode::all) {
+    // An unreadable renderer is re-recorded as an unreadable reference is.
+    if (recording_ || options_.record == RecordMode::all ||
+        (options_.record == RecordMode::failed && rendererUnreadable_)) {
       fs::create_directories(options_.references);
       const std::string json = fingerprintJson(*current_);
       const auto existing = readWhole(options_.references / kRendererFile);
@@ -463,6 +466,7 @@ class Gate {
   const RendererFingerprint* current_ = nullptr;
   std::mutex recordingMutex_;
   bool recording_ = false;  // the folder is made and says it is ours
+  bool rendererUnreadable_ = false;
   std::mutex progressMutex_;
   std::size_t done_ = 0;
 };
