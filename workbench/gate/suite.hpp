@@ -55,8 +55,8 @@ struct SuiteAxes {
 // value given twice, an empty axis. What it quotes of the file is cut to 64 characters.
 SuiteAxes readSuiteFile(const std::filesystem::path& file);
 
-// The most snapshots a suite may have: the examples' gallery has 104, and 100,000
-// take about half an hour to verify.
+// The most snapshots a suite may have: the examples' gallery has 104, and 100,000 take about five
+// minutes to verify at 2.8 ms each (bench/README.md).
 inline constexpr std::size_t kMostSnapshots = 100'000;
 
 struct Suite {
