@@ -132,5 +132,3 @@ void BM_BlankGalleryImages(benchmark::State& state) {
 BENCHMARK(BM_BlankGalleryImages)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -109,5 +109,3 @@ BENCHMARK(BM_BareFileRead)->DenseRange(0, 1);
 BENCHMARK(BM_LoadEntry)->DenseRange(0, 1);
 
 }  // namespace
-
-BENCHMARK_MAIN();

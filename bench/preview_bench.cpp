@@ -131,5 +131,3 @@ void BM_RenderInAFreshProcess(benchmark::State& state) {
 BENCHMARK(BM_RenderInAFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -182,5 +182,3 @@ void fullRenderWithCairoWriter(benchmark::State& state) {
 BENCHMARK(fullRenderWithCairoWriter)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

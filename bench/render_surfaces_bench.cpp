@@ -145,5 +145,3 @@ BENCHMARK(BM_DrawToDisplayList)->DenseRange(0, kCases - 1)->Unit(benchmark::kMic
 BENCHMARK(BM_FindingsOfADrawnSurface)->DenseRange(0, kCases - 1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

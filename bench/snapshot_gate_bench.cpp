@@ -90,5 +90,3 @@ void BM_VerifyOfTheSuite(benchmark::State& state) {
 BENCHMARK(BM_VerifyOfTheSuite)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

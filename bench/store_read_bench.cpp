@@ -174,5 +174,3 @@ BENCHMARK(BM_StoreRead)->DenseRange(0, 3);
 BENCHMARK(BM_DictionaryRepresentation)->DenseRange(0, 3);
 
 }  // namespace
-
-BENCHMARK_MAIN();

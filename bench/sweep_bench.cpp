@@ -113,5 +113,3 @@ void BM_SameImagesWithActivity(benchmark::State& state) {
 BENCHMARK(BM_SameImagesWithActivity)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -80,5 +80,3 @@ void BM_TimelineRequestAsJson(benchmark::State& state) {
 BENCHMARK(BM_TimelineRequestAsJson);
 
 }  // namespace
-
-BENCHMARK_MAIN();

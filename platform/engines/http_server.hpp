@@ -68,7 +68,7 @@ class HttpServer {
 };
 
 // What starts servers: cpp-httplib, linked into a program or loaded from its module (see
-// modules/engines.hpp), so that no other run of the executable maps it and its libraries.
+// engines.hpp), so that no other run of the executable maps it and its libraries.
 class HttpServerEngine {
  public:
   virtual ~HttpServerEngine() = default;
@@ -77,7 +77,11 @@ class HttpServerEngine {
                                             const HttpServerLimits& limits) = 0;
 };
 
-// Defined by the program's engines.
+// Hands the process its engine, before any thread asks for it: the executable's entry gives the
+// one it loads, a test's main the one it links. `engine` lives until the process exits.
+void useHttpServer(HttpServerEngine& engine);
+
+// The engine handed over; asking before one is is a broken invariant.
 HttpServerEngine& httpServerEngine();
 
 }  // namespace host

@@ -1,5 +1,4 @@
-// The engines of the executable, each loaded from its module the first time a run asks for it: a
-// data request without --locale or --time-zone loads none.
+#include "platform/engines/loaded_engines.hpp"
 
 #include <memory>
 #include <mutex>
@@ -7,8 +6,10 @@
 #include <type_traits>
 
 #include "platform/engines/engines.hpp"
+#include "platform/engines/http_server.hpp"
 #include "platform/engines/module_loader.hpp"
-#include "platform/host/address_space.hpp"
+#include "platform/foundation/internationalization_engine.hpp"
+#include "platform/render/drawing_engine.hpp"
 
 namespace host {
 namespace {
@@ -88,46 +89,51 @@ LoadedInternationalizationEngine& loadedInternationalization() {
   return *engine;
 }
 
-render::DrawingEngine& loadDrawingEngine() {
-  loadedInternationalization().release();
-  // Open for the life of the process: the text library's worker threads run until exit.
-  static LoadedModule* const module = new LoadedModule(drawingModule);
-  return module->engine<DrawingModuleEntry>(drawingEntry);
-}
+// Loads the drawing module the first time either job is asked for. A method added to the text
+// measurer or the painter needs nothing here: the module's own objects are handed out.
+class LoadedDrawingEngine final : public render::DrawingEngine {
+ public:
+  text::TextMeasurer& textMeasurer() override { return loaded().textMeasurer(); }
+  render::Painter& painter() override { return loaded().painter(); }
+
+ private:
+  static render::DrawingEngine& loaded() {
+    // A failed load throws out of the initialiser, so the next call tries again.
+    static render::DrawingEngine& engine = load();
+    return engine;
+  }
+
+  static render::DrawingEngine& load() {
+    loadedInternationalization().release();
+    // Open for the life of the process: the text library's worker threads run until exit.
+    static LoadedModule* const module = new LoadedModule(drawingModule);
+    return module->engine<DrawingModuleEntry>(drawingEntry);
+  }
+};
+
+class LoadedHttpServerEngine final : public HttpServerEngine {
+ public:
+  std::unique_ptr<HttpServer> start(const std::string& address, int port,
+                                    const HttpServerLimits& limits) override {
+    return loaded().start(address, port, limits);
+  }
+
+ private:
+  static HttpServerEngine& loaded() {
+    // Open for the life of the process, as the drawing module is.
+    static LoadedModule* const module = new LoadedModule(httpServerModule);
+    static HttpServerEngine& engine = module->engine<HttpServerModuleEntry>(httpServerEntry);
+    return engine;
+  }
+};
 
 }  // namespace
 
-EngineSource engineSource() {
-  return EngineSource::loaded;
-}
-
-HttpServerEngine& httpServerEngine() {
-  // Open for the life of the process, as the drawing module is.
-  static LoadedModule* const module = new LoadedModule(httpServerModule);
-  static HttpServerEngine& engine = module->engine<HttpServerModuleEntry>(httpServerEntry);
-  return engine;
+void useLoadedEngines() {
+  // Never destroyed, as the internationalization engine is.
+  foundation::useInternationalization(loadedInternationalization());
+  render::useDrawing(*new LoadedDrawingEngine);
+  useHttpServer(*new LoadedHttpServerEngine);
 }
 
 }  // namespace host
-
-namespace foundation {
-
-InternationalizationEngine& internationalization() {
-  return host::loadedInternationalization();
-}
-
-}  // namespace foundation
-
-namespace render {
-
-DrawingEngine& drawingEngine() {
-  // Checked before the module loads: the font libraries cannot fail cleanly for want of it.
-  static const bool roomToDraw =
-      (host::requireAddressSpace(host::drawingAddressSpace, "draw"), true);
-  (void)roomToDraw;
-  // A failed load throws out of the initialiser, so the next call tries again.
-  static DrawingEngine& engine = host::loadDrawingEngine();
-  return engine;
-}
-
-}  // namespace render

@@ -19,7 +19,7 @@ struct LocaleName {
 
 // What the platform needs ICU for: it is the authority on locales and zones, and formats dates.
 // ICU is large to load, so the executable carries it in a module of its own that is loaded the
-// first time a run needs it; other programs link it in (see platform/host/modules/engines.hpp).
+// first time a run needs it; other programs link it in (see platform/engines/engines.hpp).
 class InternationalizationEngine {
  public:
   virtual ~InternationalizationEngine() = default;
@@ -44,8 +44,12 @@ class InternationalizationEngine {
   virtual std::string version() = 0;
 };
 
-// The process's engine: linked in, or loaded from its module on first use. Throws
-// std::runtime_error naming the module when it cannot be loaded.
+// Hands the process its engine, before any thread asks for it: the executable's entry gives the
+// one it loads, a test's main the one it links. `engine` lives until the process exits.
+void useInternationalization(InternationalizationEngine& engine);
+
+// The engine handed over; asking before one is is a broken invariant. A loaded engine throws
+// std::runtime_error naming its module when the module cannot be loaded.
 InternationalizationEngine& internationalization();
 
 }  // namespace foundation

@@ -384,6 +384,10 @@ PropertyListValue::Dictionary UserDefaults::dictionaryRepresentation() const {
   return store_->readableEntries();
 }
 
+bool UserDefaults::everyEntryReads() const {
+  return !store_ || store_->everyEntryReads();
+}
+
 std::size_t UserDefaults::forEachEntry(
     const std::function<void(const std::string&, std::optional<PropertyListValue>,
                              PropertyListReader::Listed)>& visit) const {

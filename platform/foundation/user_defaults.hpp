@@ -82,6 +82,11 @@ class UserDefaults {
       const std::function<void(const std::string&, std::optional<PropertyListValue>,
                                PropertyListReader::Listed)>& visit) const;
 
+  // False when the store is a property list with a key or value that does not read (malformed,
+  // or past a reader's bounds): reads leave such entries out, and writes refuse to replace the
+  // store. A store that reads as empty has none.
+  bool everyEntryReads() const;
+
   // Writes re-read the store first, so keys written by others since open are kept, then replace
   // it through a temporary file in the same folder (fsync, rename). Writers of one store, in any
   // process, take turns on an advisory lock of its Preferences folder (flock), so every write

@@ -179,6 +179,10 @@ std::string_view nameOf(ActivityPresentation presentation) {
   return "";
 }
 
+ui::ColorScheme activityColorScheme(ActivityPresentation presentation, ui::ColorScheme device) {
+  return presentation == ActivityPresentation::lockScreen ? device : ui::ColorScheme::dark;
+}
+
 const PlacedRegion* ActivityPlacement::region(ActivityRegion which) const {
   for (const PlacedRegion& placed : regions) {
     if (placed.region == which) return &placed;

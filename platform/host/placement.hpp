@@ -49,6 +49,10 @@ inline constexpr double lockScreenCornerRadius = 24;
 inline constexpr double lockScreenWallpaperMargin = 24;  // above and below the card
 inline constexpr double expandedCornerRadius = 44;
 
+// The scheme a presentation's views are drawn in: the lock screen's follow the device; the island
+// is always black, and the system draws its content in the dark appearance whatever the device's.
+ui::ColorScheme activityColorScheme(ActivityPresentation presentation, ui::ColorScheme device);
+
 // `content` is the one view of the lock screen, a compact side and the minimal island.
 enum class ActivityRegion { content, leading, trailing, center, bottom };
 

@@ -283,9 +283,9 @@ ImageFormat imageFormatOf(const std::string& path) {
 }
 
 std::string encode(const Surface& surface, ImageFormat format) {
-  render::DrawingEngine& engine = render::drawingEngine();
-  return format == ImageFormat::png ? engine.encodePng(surface.drawing, surface.size, deviceScale)
-                                    : engine.encodeSvg(surface.drawing, surface.size);
+  render::Painter& painter = render::drawingEngine().painter();
+  return format == ImageFormat::png ? painter.encodePng(surface.drawing, surface.size, deviceScale)
+                                    : painter.encodeSvg(surface.drawing, surface.size);
 }
 
 }  // namespace host

@@ -1,18 +1,12 @@
 #pragma once
 
-// What the host needs the text engine and the painter for: measuring text with the standard faces,
-// and a display list written out as PNG or SVG. Pango, Cairo and their libraries are large to load,
-// so the executable carries them in a module of its own that is loaded the first time a run draws;
-// other programs link them in.
+// What the host draws with: a text measurer with the standard faces, for layout, and a painter
+// (painter.hpp), for output. Pango, Cairo and their libraries are large to load, so the executable
+// carries them in a module of its own that is loaded the first time a run asks for either; other
+// programs link them in. A method added to either job's interface is added where that job is done:
+// this one hands out the two and never changes with them.
 
-#include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
-
-#include "platform/foundation/geometry.hpp"
-#include "platform/render/display_list.hpp"
-#include "platform/render/image.hpp"
+#include "platform/render/painter.hpp"
 #include "platform/text/text_measurer.hpp"
 
 namespace render {
@@ -23,33 +17,15 @@ class DrawingEngine {
 
   // The standard faces, loaded once for the process. Throws text::FontError while they are missing.
   virtual text::TextMeasurer& textMeasurer() = 0;
-
-  // round(points * scale) pixels on each side. Throws std::invalid_argument for a size or scale
-  // that gives no pixel (or more than 32767 on a side), std::runtime_error when drawing fails.
-  virtual std::string encodePng(const DisplayList& list, foundation::Size pointSize,
-                                double scale) = 0;
-  // The same drawing in points, its texts also as invisible, selectable <text>.
-  virtual std::string encodeSvg(const DisplayList& list, foundation::Size pointSize) = 0;
-  // PNG files of encodePng as the frames of one animated PNG (see animated_png.hpp); throws
-  // std::invalid_argument for frames it cannot take.
-  virtual std::string animatePngs(const std::vector<std::string>& framePngs,
-                                  double frameSeconds) = 0;
-
-  // The pixels encodePng writes, before encoding, so that drawings compare without a PNG.
-  virtual Image rasterize(const DisplayList& list, foundation::Size pointSize, double scale) = 0;
-  // The PNG of those pixels: encodeImage(rasterize(...)) is encodePng(...) byte for byte.
-  virtual std::string encodeImage(const Image& image) = 0;
-  // Throws std::invalid_argument saying what is wrong for bytes that are not a whole PNG, and,
-  // before taking any memory for its pixels, for one wider or taller than the most given.
-  virtual Image decodePng(std::string_view bytes, int mostWidth, int mostHeight) = 0;
-
-  // The libraries text is shaped and drawn with, by name and running version, in a fixed order:
-  // Pango, HarfBuzz, FreeType, fontconfig, Cairo, libpng.
-  virtual std::vector<std::pair<std::string, std::string>> libraryVersions() = 0;
+  virtual Painter& painter() = 0;
 };
 
-// The process's engine: linked in, or loaded from its module on first use. Throws
-// std::runtime_error naming the module when it cannot be loaded.
+// Hands the process its engine, before any thread asks for it: the executable's entry gives the
+// one it loads, a test's main the one it links. `engine` lives until the process exits.
+void useDrawing(DrawingEngine& engine);
+
+// The engine handed over; asking before one is is a broken invariant. A loaded engine throws
+// std::runtime_error naming its module when the module cannot be loaded.
 DrawingEngine& drawingEngine();
 
 }  // namespace render

@@ -108,7 +108,8 @@ TEST(AttendanceLiveActivityWidgetTest, TimersStayInsideTheirBoxes) {
   }
 }
 
-// The bottom line forces right to left on its own; the rest of the island follows the device.
+// The bottom line forces right to left on its own; the rest of the island follows the device. On
+// a light device as on a dark one the island is drawn in the dark appearance.
 TEST(AttendanceLiveActivityWidgetTest, ExpandedBottomLineIsRightToLeftInTheSecondaryLevel) {
   const auto presentations = presentationsAt(checkIn);
   for (const auto scheme : {ui::ColorScheme::light, ui::ColorScheme::dark}) {
@@ -123,11 +124,12 @@ TEST(AttendanceLiveActivityWidgetTest, ExpandedBottomLineIsRightToLeftInTheSecon
       EXPECT_EQ(resolved->layoutDirection, ui::LayoutDirection::rightToLeft);
       EXPECT_EQ(texts.front()->text->request.direction, text::Direction::rightToLeft);
 
+      const auto island = drawnEnvironment(host::ActivityPresentation::expanded, env);
       const auto secondaryLevel = ui::resolve(
-          ui::Text::verbatim("x").foregroundStyle(ui::HierarchicalShapeStyle::secondary), env);
+          ui::Text::verbatim("x").foregroundStyle(ui::HierarchicalShapeStyle::secondary), island);
       const auto& color = texts.front()->text->color;
       EXPECT_EQ(color, std::get<ui::ResolvedText>(secondaryLevel.root.payload).color);
-      EXPECT_NE(color, rgba(ui::Color::secondary(), scheme));
+      EXPECT_NE(color, rgba(ui::Color::secondary(), island.colorScheme));
       EXPECT_EQ(texts.front()->text->font.size, 12);
       EXPECT_EQ(texts.front()->text->font.weight, ui::Font::Weight::regular);
     }
@@ -135,8 +137,9 @@ TEST(AttendanceLiveActivityWidgetTest, ExpandedBottomLineIsRightToLeftInTheSecon
   // The timer beside it takes the device's direction.
   for (const auto direction :
        {ui::LayoutDirection::leftToRight, ui::LayoutDirection::rightToLeft}) {
-    const ui::ResolvedView trailing =
-        ui::resolve(presentations.expandedTrailing->content, environment(checkIn, direction));
+    const ui::ResolvedView trailing = ui::resolve(
+        presentations.expandedTrailing->content,
+        drawnEnvironment(host::ActivityPresentation::expanded, environment(checkIn, direction)));
     EXPECT_EQ(trailing.root.layoutDirection, direction);
   }
 }

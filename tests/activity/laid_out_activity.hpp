@@ -1,7 +1,7 @@
 #pragma once
 
-// Lays out Live Activity presentations as the hosts place them, with the real text measurer, and
-// finds nodes in the result.
+// Lays out Live Activity presentations as the hosts place them and in the scheme they draw them in
+// (platform/host's placement), with the real text measurer, and finds nodes in the result.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +30,7 @@ struct LaidOut {
   foundation::Rect bounds;
 };
 
+// The device's environment.
 inline ui::EnvironmentValues environment(
     foundation::Date now, ui::LayoutDirection direction = ui::LayoutDirection::leftToRight,
     ui::ColorScheme scheme = ui::ColorScheme::light) {
@@ -38,6 +39,15 @@ inline ui::EnvironmentValues environment(
   values.layoutDirection = direction;
   values.colorScheme = scheme;
   return values;
+}
+
+// The environment a presentation's views are drawn in on a device with `device`'s: the island's
+// in the dark appearance.
+inline ui::EnvironmentValues drawnEnvironment(host::ActivityPresentation presentation,
+                                              const ui::EnvironmentValues& device) {
+  ui::EnvironmentValues drawn = device;
+  drawn.colorScheme = host::activityColorScheme(presentation, device.colorScheme);
+  return drawn;
 }
 
 inline LaidOut layOutIn(const ui::View& view, const ui::EnvironmentValues& environment,
@@ -88,10 +98,12 @@ inline std::optional<ui::View> regionView(const widgetkit::ActivityPresentations
 }
 
 // One region of a presentation laid out in the frame the host places it in on the default device
-// (iphone-15-pro), every region measured with the real text measurer as the host measures it.
+// (iphone-15-pro), in the scheme the host draws it in on a device with `device`'s environment,
+// every region measured with the real text measurer as the host measures it.
 inline LaidOut layOutRegion(const widgetkit::ActivityPresentations& presentations,
                             host::ActivityPresentation presentation, host::ActivityRegion region,
-                            const ui::EnvironmentValues& environment) {
+                            const ui::EnvironmentValues& device) {
+  const ui::EnvironmentValues environment = drawnEnvironment(presentation, device);
   const auto placement = host::placeActivity(
       host::defaultDevice(), presentation, environment.layoutDirection,
       [&](host::ActivityRegion which, double width) -> std::optional<foundation::Size> {

@@ -131,7 +131,9 @@ TEST_F(LockScreenCardTest, CheckInLinesShowTheShortTimeOfTheUsersLocaleAndZone) 
     EXPECT_EQ(lockScreenTexts[2], "الحضور " + time);
 
     ASSERT_TRUE(presentations.expandedBottom.has_value());
-    const ui::ResolvedView expandedBottom = ui::resolve(presentations.expandedBottom->content, env);
+    const ui::ResolvedView expandedBottom =
+        ui::resolve(presentations.expandedBottom->content,
+                    drawnEnvironment(host::ActivityPresentation::expanded, env));
     const auto bottom = texts(expandedBottom.root);
     ASSERT_EQ(bottom.size(), 1u);
     EXPECT_EQ(bottom.front()->string, "أنت على رأس العمل · الحضور " + time);

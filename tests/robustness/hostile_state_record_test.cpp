@@ -60,7 +60,7 @@ class HostileStateRecordTest : public HostileWorldTest {
       EXPECT_EQ(drawn.status, 0) << drawn.err;
       EXPECT_EQ(inspected.status, 0) << inspected.err;
       EXPECT_TRUE(isValidUtf8(inspected.out));
-      EXPECT_TRUE(nlohmann::json::accept(inspected.out));
+      EXPECT_FALSE(parsedJsonOrDiscarded(inspected.out).is_discarded());
     } else {
       for (const Outcome* outcome : {&drawn, &inspected}) {
         EXPECT_EQ(outcome->status, 1) << outcome->err;
@@ -76,7 +76,7 @@ class HostileStateRecordTest : public HostileWorldTest {
     EXPECT_EQ(doctor.status, 0) << doctor.err;
     EXPECT_TRUE(isValidUtf8(doctor.out));
     bool refused = false;
-    const nlohmann::json report = nlohmann::json::parse(doctor.out);
+    const nlohmann::json report = parsedJson(doctor.out);
     for (const auto& finding : report["findings"]) {
       refused = refused || finding["code"] == "dataCorrupted";
     }
@@ -181,7 +181,7 @@ TEST_F(HostileStateRecordTest, TheTimerStaysWithinTwentyHoursForCheckInsFarAway)
             std::string(R"({"checkInDate": )") + c.checkIn + "}");
     ASSERT_EQ(inspected.status, 0) << inspected.err;
     std::vector<std::string> texts;
-    timerTexts(nlohmann::json::parse(inspected.out)["tree"], timerTexts, texts);
+    timerTexts(parsedJson(inspected.out)["tree"], timerTexts, texts);
     EXPECT_NE(std::find(texts.begin(), texts.end(), c.shown), texts.end())
         << nlohmann::json(texts).dump();
   }

@@ -57,12 +57,12 @@ TEST_F(HostileStoreTest, AMegabyteTimeTextIsKeptAsDataAndShownOnlyAsFarAsTheWidg
 
   const Outcome timeline = run({"timeline"});
   ASSERT_EQ(timeline.status, 0) << timeline.err;
-  EXPECT_TRUE(json::parse(timeline.out)["entries"][0]["attTime"] == time);
+  EXPECT_TRUE(parsedJson(timeline.out)["entries"][0]["attTime"] == time);
 
   // The small widget truncates the line to one line.
   const Outcome small = run({"inspect", "widget", "--family", "small"});
   ASSERT_EQ(small.status, 0) << small.err;
-  const json smallLine = attendanceLine(json::parse(small.out));
+  const json smallLine = attendanceLine(parsedJson(small.out));
   ASSERT_TRUE(smallLine.is_object());
   const std::string smallText = smallLine["text"];
   EXPECT_TRUE(smallText.ends_with(kEllipsis)) << smallText;
@@ -73,7 +73,7 @@ TEST_F(HostileStoreTest, AMegabyteTimeTextIsKeptAsDataAndShownOnlyAsFarAsTheWidg
   // text, and still runs past the bottom.
   const Outcome medium = run({"inspect", "widget", "--family", "medium"});
   ASSERT_EQ(medium.status, 0) << medium.err;
-  const json inspection = json::parse(medium.out);
+  const json inspection = parsedJson(medium.out);
   const json mediumLine = attendanceLine(inspection);
   ASSERT_TRUE(mediumLine.is_object());
   const std::string mediumText = mediumLine["text"];
@@ -107,7 +107,7 @@ TEST_F(HostileStoreTest, BidiControlsAndXmlSpecialsStayTextInTheSvg) {
     writeStore(atWork(c.time));
     const Outcome inspected = run({"inspect", "widget", "--family", "medium"});
     ASSERT_EQ(inspected.status, 0) << inspected.err;
-    const std::string shown = attendanceLine(json::parse(inspected.out))["text"];
+    const std::string shown = attendanceLine(parsedJson(inspected.out))["text"];
     EXPECT_NE(shown.find(c.time), std::string::npos) << shown;
 
     const fs::path svg = scratch_ / "medium.svg";
@@ -151,7 +151,7 @@ TEST_F(HostileStoreTest, AStoreOfManyMegabytesAndThousandsOfKeysAnswersUpToTheSi
 
   const Outcome timeline = run({"timeline"});
   ASSERT_EQ(timeline.status, 0) << timeline.err;
-  EXPECT_EQ(json::parse(timeline.out)["entries"][0]["attTime"], "08:02");
+  EXPECT_EQ(parsedJson(timeline.out)["entries"][0]["attTime"], "08:02");
 
   // Past the size limit the store reads as empty, however valid it is.
   Value::Dictionary oversized = atWork("08:02");
@@ -159,7 +159,7 @@ TEST_F(HostileStoreTest, AStoreOfManyMegabytesAndThousandsOfKeysAnswersUpToTheSi
   writeStore(oversized);
   const Outcome limited = run({"timeline"});
   ASSERT_EQ(limited.status, 0) << limited.err;
-  const json emptied = json::parse(limited.out)["entries"][0];
+  const json emptied = parsedJson(limited.out)["entries"][0];
   EXPECT_EQ(emptied["leaveRemaining"], nullptr);
   EXPECT_EQ(emptied["signedOut"], true);
 }
@@ -203,17 +203,17 @@ TEST_F(HostileStoreTest, SomethingElseInPlaceOfTheStoreReadsAsEmptyAndIsNotWritt
 
     const Outcome timeline = run({"timeline"});
     ASSERT_EQ(timeline.status, 0) << timeline.err;
-    json entry = json::parse(timeline.out)["entries"][0];
+    json entry = parsedJson(timeline.out)["entries"][0];
     entry.erase("date");
     EXPECT_EQ(entry, emptyStoreEntry);
 
     const Outcome read = run({"defaults", "read", kSuite});
     EXPECT_EQ(read.status, 0) << read.err;
-    EXPECT_EQ(json::parse(read.out), json::object());
+    EXPECT_EQ(parsedJson(read.out), json::object());
 
     const Outcome doctor = run({"doctor", "--json"});
     ASSERT_EQ(doctor.status, 0) << doctor.err;
-    EXPECT_EQ(json::parse(doctor.out)["findings"][0]["code"], "store-not-a-file") << doctor.out;
+    EXPECT_EQ(parsedJson(doctor.out)["findings"][0]["code"], "store-not-a-file") << doctor.out;
 
     const Outcome write = run({"defaults", "write", kSuite, "widget_leave", "-int", "5"});
     EXPECT_EQ(write.status, 1);
@@ -278,15 +278,15 @@ TEST_F(HostileStoreTest, TextsThatAreNotUtf8LeaveTheJsonOutputValid) {
       const bool listing = request.front() == "defaults";
       ASSERT_EQ(outcome.status, listing ? 1 : 0) << outcome.err;
       EXPECT_TRUE(isValidUtf8(outcome.out));
-      ASSERT_TRUE(json::accept(outcome.out));
+      ASSERT_FALSE(parsedJsonOrDiscarded(outcome.out).is_discarded());
       if (listing) {
-        const json listed = json::parse(outcome.out);
+        const json listed = parsedJson(outcome.out);
         EXPECT_EQ(listed.size(), 3u) << outcome.out;
         EXPECT_EQ(listed["widget_leave"], 3);
         EXPECT_TRUE(listed["widget_att_state"].is_null() || listed["widget_att_time"].is_null());
       }
     }
-    json entry = json::parse(run({"timeline"}).out)["entries"][0];
+    json entry = parsedJson(run({"timeline"}).out)["entries"][0];
     EXPECT_EQ(entry["attState"], c.attState);
     EXPECT_EQ(entry["attTime"], c.attTime);
     EXPECT_EQ(snapshotOf(scratch_), before);
@@ -428,15 +428,15 @@ TEST_F(HostileStoreTest, StoresThatRepeatOneLargeObjectAreReadInTheMemoryOfTheFi
 
     const Outcome timeline = runAfter(limit, {"timeline"});
     ASSERT_EQ(timeline.status, 0) << timeline.err;
-    const json entry = json::parse(timeline.out)["entries"][0];
+    const json entry = parsedJson(timeline.out)["entries"][0];
     EXPECT_EQ(entry["leaveRemaining"], nullptr);
     EXPECT_EQ(entry["attState"], c.attState);
 
     if (c.listed) {
       const Outcome listing = runAfter(limit, {"defaults", "read", kSuite});
       EXPECT_EQ(listing.status, 1) << listing.err;
-      ASSERT_TRUE(json::accept(listing.out)) << listing.err;
-      EXPECT_EQ(json::parse(listing.out),
+      ASSERT_FALSE(parsedJsonOrDiscarded(listing.out).is_discarded()) << listing.err;
+      EXPECT_EQ(parsedJson(listing.out),
                 json({{"widget_att_state", "in"}, {"widget_leave", nullptr}}));
       EXPECT_NE(listing.err.find("widget_leave does not read"), std::string::npos) << listing.err;
     }
@@ -532,12 +532,12 @@ TEST_F(HostileStoreTest, TheListingMarksAnEntryItCannotShowAndShowsTheOthers) {
   writeStore(entries);
   const Outcome listing = run({"defaults", "read", kSuite});
   EXPECT_EQ(listing.status, 1);
-  ASSERT_TRUE(json::accept(listing.out)) << listing.out;
-  EXPECT_EQ(json::parse(listing.out), json({{"a_far_date", nullptr},
-                                            {"widget_att_state", "in"},
-                                            {"widget_att_time", "08:02"},
-                                            {"widget_leave", 3},
-                                            {"zz_data", {{"data", "AQID"}}}}));
+  ASSERT_FALSE(parsedJsonOrDiscarded(listing.out).is_discarded()) << listing.out;
+  EXPECT_EQ(parsedJson(listing.out), json({{"a_far_date", nullptr},
+                                           {"widget_att_state", "in"},
+                                           {"widget_att_time", "08:02"},
+                                           {"widget_leave", 3},
+                                           {"zz_data", {{"data", "AQID"}}}}));
   EXPECT_NE(listing.err.find("a_far_date has no JSON form"), std::string::npos) << listing.err;
 
   // A key that is no text (high bytes in an ASCII string) cannot be shown; it is counted.
@@ -547,8 +547,8 @@ TEST_F(HostileStoreTest, TheListingMarksAnEntryItCannotShowAndShowsTheOthers) {
   writeFile(storePath(), file);
   const Outcome broken = run({"defaults", "read", kSuite});
   EXPECT_EQ(broken.status, 1);
-  ASSERT_TRUE(json::accept(broken.out)) << broken.out;
-  EXPECT_EQ(json::parse(broken.out).size(), 5u);
+  ASSERT_FALSE(parsedJsonOrDiscarded(broken.out).is_discarded()) << broken.out;
+  EXPECT_EQ(parsedJson(broken.out).size(), 5u);
   EXPECT_NE(broken.err.find("1 entry has a key that does not read"), std::string::npos)
       << broken.err;
 
@@ -599,7 +599,7 @@ TEST_F(HostileStoreTest, XmlOutOfRangeNumbersAndNulCharactersReadAsNoValue) {
     writeFile(storePath(), c.file);
     const Outcome timeline = run({"timeline"});
     ASSERT_EQ(timeline.status, 0) << timeline.err;
-    const json entry = json::parse(timeline.out)["entries"][0];
+    const json entry = parsedJson(timeline.out)["entries"][0];
     EXPECT_EQ(entry["leaveRemaining"], c.leave);
     EXPECT_EQ(entry["attState"], c.state);
   }

@@ -19,6 +19,8 @@
 
 #include "platform/foundation/property_list_value.hpp"
 #include "platform/foundation/property_list_writer.hpp"
+#include "tests/support/executable_run.hpp"
+#include "tests/support/parsed_json.hpp"
 #include "tests/support/shell_text.hpp"
 
 namespace robustness {
@@ -43,12 +45,9 @@ inline constexpr bool kSanitized = false;
 inline constexpr bool kSanitized = false;
 #endif
 
-struct Outcome {
-  int status;  // the exit status; -1 when killed by a signal
-  std::string out;
-  std::string err;
-};
-
+using toval_test::Outcome;
+using toval_test::parsedJson;
+using toval_test::parsedJsonOrDiscarded;
 using toval_test::quoted;
 using toval_test::readFile;
 
@@ -140,18 +139,13 @@ class HostileWorldTest : public testing::Test {
   // The same after shell commands (limits, environment) that apply to the run alone.
   Outcome runAfter(const std::string& setup, const std::vector<std::string>& arguments,
                    const std::string& input = "") const {
-    std::string command = "ulimit -t " + std::to_string(kCpuSeconds) + "; " + setup +
-                          (setup.empty() ? "" : "; ") + "exec " + quoted(TOVAL_WIDGETS_EXE) +
-                          " --containers " + quoted(containers()) + " --now " + kNow +
-                          " --time-zone Asia/Riyadh --locale ar";
-    for (const auto& argument : arguments) command += " " + quoted(argument);
-    const fs::path in = scratch_ / "stdin", out = scratch_ / "stdout", err = scratch_ / "stderr";
-    std::ofstream(in, std::ios::binary) << input;
-    command += " <" + quoted(in) + " >" + quoted(out) + " 2>" + quoted(err);
-    const int raw = std::system(command.c_str());
-    Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out), readFile(err)};
-    fs::remove(in), fs::remove(out), fs::remove(err);
-    return outcome;
+    std::vector<std::string> words{"--containers", containers().string(), "--now",    kNow,
+                                   "--time-zone",  "Asia/Riyadh",         "--locale", "ar"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return toval_test::runProgram(TOVAL_WIDGETS_EXE, words,
+                                  {.setup = "ulimit -t " + std::to_string(kCpuSeconds) +
+                                            (setup.empty() ? "" : " && " + setup),
+                                   .input = input});
   }
 
   fs::path scratch_;

@@ -162,7 +162,7 @@ TEST_F(StoreWritesTest, DeletingTheWholeSuiteIsOneWrite) {
   ::close(watch);
   EXPECT_EQ(replacements, 1);
   EXPECT_TRUE(storedEntries().empty());
-  EXPECT_EQ(json::parse(run({"defaults", "read", kSuite}).out), json::object());
+  EXPECT_EQ(parsedJson(run({"defaults", "read", kSuite}).out), json::object());
 }
 
 // What a writer killed mid-write leaves (kill -9, a crash, a file-size limit) is cleared by the
@@ -198,15 +198,13 @@ TEST_F(StoreWritesTest, WithoutAHomeTheDefaultRootIsNeverTheWorkingFolder) {
   const auto before = snapshotOf(scratch_);
   for (const char* home : {"-u HOME", "HOME=", "HOME=."}) {
     SCOPED_TRACE(home);
-    const fs::path out = scratch_.parent_path() / ("toval-home-" + std::to_string(::getpid()));
-    const std::string command = "cd " + quoted(scratch_) + " && env -u XDG_DATA_HOME " + home +
-                                " " + quoted(TOVAL_WIDGETS_EXE) + " --now " + kNow + " timeline >" +
-                                quoted(out) + " 2>&1";
-    const int status = std::system(command.c_str());
-    const std::string printed = readFile(out);
-    fs::remove(out);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << printed;
-    EXPECT_EQ(json::parse(printed)["entries"][0]["leaveRemaining"], nullptr) << printed;
+    const Outcome run =
+        toval_test::runProgram(TOVAL_WIDGETS_EXE, {"--now", kNow, "timeline"},
+                               {.setup = "cd " + quoted(scratch_),
+                                .environment = "-u XDG_DATA_HOME " + std::string(home)});
+    const std::string printed = run.out + run.err;
+    ASSERT_EQ(run.status, 0) << printed;
+    EXPECT_EQ(parsedJson(printed)["entries"][0]["leaveRemaining"], nullptr) << printed;
   }
   EXPECT_EQ(snapshotOf(scratch_), before);
 }

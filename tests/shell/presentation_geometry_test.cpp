@@ -2,30 +2,27 @@
 // designer checking a device and a text size would.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "tests/support/executable_run.hpp"
+#include "tests/support/parsed_json.hpp"
 
 namespace {
 
 using nlohmann::json;
 
-// Runs the executable with `arguments` (no shell quoting needed: none holds a space or a quote)
-// and parses what it printed.
+// Runs the executable with `arguments` and parses what it printed, messages included: a run that
+// says anything on stderr gives no document.
 json inspect(const std::vector<std::string>& arguments) {
   std::string command = TOVAL_WIDGETS_EXE;
   for (const auto& argument : arguments) command += " " + argument;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return nullptr;
-  std::string out;
-  char buffer[4096];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n" << out;
-  return json::parse(out, nullptr, false);
+  const toval_test::Outcome run = toval_test::runProgram(TOVAL_WIDGETS_EXE, arguments);
+  const std::string out = run.out + run.err;
+  EXPECT_EQ(run.status, 0) << command << "\n" << out;
+  return toval_test::parsedJsonOrDiscarded(out);
 }
 
 const std::vector<std::string> kWorld = {

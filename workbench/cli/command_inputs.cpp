@@ -1,10 +1,17 @@
 #include "workbench/cli/command_inputs.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
 #include "platform/host/bundle_widgets.hpp"
 #include "platform/host/state_record_input.hpp"
+#include "workbench/cli/message_line.hpp"
 
 namespace host {
 
@@ -23,16 +30,16 @@ const widgetkit::ActivityWidgetDescription& activityWidget(const Request& reques
 ui::WidgetFamily familyOption(const Request& request, std::string_view option) {
   const std::string& name = request.text(option);
   if (const auto family = homeFamilyNamed(name)) return *family;
-  throw UsageError(std::string(option) + ": unknown family \"" + name + "\" (expected " +
-                   std::string(homeFamilyNames) + ")");
+  throw UsageError(std::string(option) + ": unknown family " + quotedArgument(name) +
+                   " (expected " + std::string(homeFamilyNames) + ")");
 }
 
 ActivityPresentation presentationOption(const Request& request) {
   const std::string& name = request.text("--presentation");
   const auto presentation = activityPresentationNamed(name);
   if (!presentation) {
-    throw UsageError("--presentation: unknown presentation \"" + name + "\" (expected " +
-                     std::string(activityPresentationNames) + ")");
+    throw UsageError("--presentation: unknown presentation " + quotedArgument(name) +
+                     " (expected " + std::string(activityPresentationNames) + ")");
   }
   return *presentation;
 }
@@ -56,8 +63,8 @@ std::string stateRecordOption(const Request& request,
   if (!checkIn.empty()) {
     const auto date = foundation::Date::fromISO8601(checkIn);
     if (!date) {
-      throw UsageError("--check-in: \"" + checkIn +
-                       "\" is not an ISO-8601 instant (for example 2026-12-18T06:00:00Z)");
+      throw UsageError("--check-in: " + quotedArgument(checkIn) +
+                       " is not an ISO-8601 instant (for example 2026-12-18T06:00:00Z)");
     }
     if (!activity.stateRecordAt) {
       throw UsageError(
@@ -76,6 +83,20 @@ void refuseNonFolder(std::string_view option, const std::string& path) {
   if (std::filesystem::exists(path, error) && !std::filesystem::is_directory(path, error)) {
     throw UsageError(std::string(option) + ": " + path + " is not a folder");
   }
+}
+
+void requireReadable(std::string_view option, const std::string& path, PathKind kind) {
+  const auto refuse = [&](const std::string& why) {
+    throw RequestError(std::string(option) + ": " + path + " " + why);
+  };
+  // Non-blocking, so that opening a FIFO does not wait for a writer.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) refuse(std::string("cannot be read: ") + std::strerror(errno));
+  struct stat status {};
+  const bool known = ::fstat(descriptor, &status) == 0;
+  ::close(descriptor);
+  if (kind == PathKind::file && !(known && S_ISREG(status.st_mode))) refuse("is not a file");
+  if (kind == PathKind::folder && !(known && S_ISDIR(status.st_mode))) refuse("is not a folder");
 }
 
 }  // namespace host

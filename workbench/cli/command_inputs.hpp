@@ -29,6 +29,12 @@ std::string stateRecordOption(const Request& request,
 // A folder the command writes into: a usage error when something else is in its place.
 void refuseNonFolder(std::string_view option, const std::string& path);
 
+// A file or folder an option names for reading: a failed request, not bad usage, when it is not
+// there, cannot be opened or is of the other kind (a FIFO as a file would be read without end).
+// What it holds is the reader's to judge.
+enum class PathKind { file, folder };
+void requireReadable(std::string_view option, const std::string& path, PathKind kind);
+
 // `read()`, with what it finds wrong in the input said as the option's fault.
 template <class Read>
 auto fromOption(std::string_view option, Read&& read) -> decltype(read()) {

@@ -7,6 +7,7 @@
 #include "workbench/cli/drawing_commands.hpp"
 #include "workbench/cli/extension_commands.hpp"
 #include "workbench/cli/gate_commands.hpp"
+#include "workbench/cli/message_line.hpp"
 #include "workbench/cli/preview_command.hpp"
 #include "workbench/cli/simulate_command.hpp"
 #include "workbench/cli/sweep_command.hpp"
@@ -39,7 +40,7 @@ Option overlay() {
           .check = [](const std::string& value) {
             return value == "accessibility"
                        ? std::string()
-                       : "unknown overlay \"" + value + "\" (expected accessibility)";
+                       : "unknown overlay " + quotedArgument(value) + " (expected accessibility)";
           }};
 }
 Option stateFile() {
@@ -73,27 +74,33 @@ Option folderOut() {
 
 // verify's options, and record's, which has no --record.
 std::vector<Option> gateOptions(bool takesRecordMode) {
-  std::vector<Option> options{
-      {.name = "--references", .help = "The folder of reference snapshots", .required = true},
-      scenarios({}),
-      suiteFile({})};
+  std::vector<Option> options{{.name = "--references",
+                               .help = "The folder of reference snapshots",
+                               .typeName = "DIR",
+                               .required = true},
+                              scenarios("DIR"),
+                              suiteFile("FILE")};
   if (takesRecordMode) {
     options.push_back(
         {.name = "--record",
-         .help = "never, missing, failed or all (default: never when CI is set, else missing)"});
+         .help = "never, missing, failed or all (default: never when CI is set, else missing)",
+         .typeName = "MODE"});
   }
   const std::vector<Option> rest{
       {.name = "--report",
        .help = "The folder of the HTML report",
+       .typeName = "DIR",
        .defaultValue = "verify-report"},
-      {.name = "--junit", .help = "Write JUnit XML to this file"},
+      {.name = "--junit", .help = "Write JUnit XML to this file", .typeName = "FILE"},
       {.name = "--precision",
        .help = "The fraction of pixels that must match",
+       .typeName = "P",
        .kind = Kind::real,
        .defaultValue = "1",
        .range = std::pair(0.0, 1.0)},
       {.name = "--perceptual-precision",
        .help = "A pixel matches within CIEDE2000 (1 - Q) * 100",
+       .typeName = "Q",
        .kind = Kind::real,
        .defaultValue = "1",
        .range = std::pair(0.0, 1.0)},
@@ -154,45 +161,57 @@ std::vector<Command> makeCommands() {
        .options = gateOptions(false),
        .run = runRecord},
       {.name = "defaults",
-       .summary =
-           "Read and write a suite's store, like the phone's defaults tool:\n"
-           "  defaults read SUITE [KEY]\n"
-           "  defaults write SUITE KEY (-int N | -float X | -string S | -bool B | -date ISO-8601)\n"
-           "  defaults delete SUITE [KEY]",
+       .summary = std::string("Read and write a suite's store, like the phone's defaults tool:\n") +
+                  defaultsForms,
        .run = runDefaultsCommand,
        .showsText = false,
        .takesWords = true},
       {.name = "sweep",
        .summary = "A Live Activity presentation through its timer's range",
-       .options = {{.name = "--state",
-                    .help = "A state record (JSON) file, or - for standard input"},
-                   {.name = "--check-in",
-                    .help = "The check-in instant, ISO-8601, instead of --state"},
-                   {.name = "--presentation",
-                    .help = std::string(activityPresentationNames) + ", or all",
-                    .required = true},
-                   {.name = "--from",
-                    .help = "Where the range starts, after the timer's start (default: 0s)"},
-                   {.name = "--to",
-                    .help = "Where the range ends, after the timer's start (default: 21h)"},
-                   {.name = "--out", .help = "The folder to write", .required = true}},
+       .options =
+           {{.name = "--state",
+             .help = "A state record (JSON) file, or - for standard input",
+             .typeName = "FILE"},
+            {.name = "--check-in",
+             .help = "The check-in instant, ISO-8601, instead of --state",
+             .typeName = "ISO-8601"},
+            {.name = "--presentation",
+             .help = std::string(activityPresentationNames) + ", or all",
+             .typeName = "PRESENTATION",
+             .required = true},
+            {.name = "--from",
+             .help = "Where the range starts, after the timer's start (default: 0s)",
+             .typeName = "DURATION"},
+            {.name = "--to",
+             .help = "Where the range ends, after the timer's start (default: 21h)",
+             .typeName = "DURATION"},
+            {.name = "--out", .help = "The folder to write", .typeName = "DIR", .required = true}},
        .run = runSweep},
       {.name = "simulate",
        .summary = "A day of the home widget: reloads by policy and by the app, stale windows",
-       .options = {{.name = "--family", .help = "small or medium", .required = true},
-                   {.name = "--from", .help = "The day's start, ISO-8601", .required = true},
-                   {.name = "--to", .help = "The day's end, ISO-8601", .required = true},
-                   {.name = "--events",
-                    .help = "A JSON list of the app's writes, deletes and reload requests"},
-                   {.name = "--suite",
-                    .help =
-                        "The app group the events write to (default: the only one in the root)"},
-                   {.name = "--out", .help = "The folder to write", .required = true}},
+       .options =
+           {{.name = "--family", .help = "small or medium", .typeName = "FAMILY", .required = true},
+            {.name = "--from",
+             .help = "The day's start, ISO-8601",
+             .typeName = "ISO-8601",
+             .required = true},
+            {.name = "--to",
+             .help = "The day's end, ISO-8601",
+             .typeName = "ISO-8601",
+             .required = true},
+            {.name = "--events",
+             .help = "A JSON list of the app's writes, deletes and reload requests",
+             .typeName = "FILE"},
+            {.name = "--suite",
+             .help = "The app group the events write to (default: the only one in the root)",
+             .typeName = "SUITE"},
+            {.name = "--out", .help = "The folder to write", .typeName = "DIR", .required = true}},
        .run = runSimulate},
       {.name = "doctor",
        .summary = "What the widgets will make of the shared store and of a state record",
        .options = {{.name = "--state",
                     .help = "A Live Activity state record (JSON) file, or - for standard input",
+                    .typeName = "FILE",
                     .check =
                         [](const std::string& value) {
                           return value.empty() ? std::string("an empty value") : std::string();

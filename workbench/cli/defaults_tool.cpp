@@ -11,6 +11,7 @@
 #include "platform/host/errors.hpp"
 #include "workbench/cli/command.hpp"
 #include "workbench/cli/command_line.hpp"
+#include "workbench/cli/message_line.hpp"
 
 namespace host {
 namespace {
@@ -22,8 +23,8 @@ using nlohmann::ordered_json;
 
 // One line, as every error the host prints.
 constexpr const char* kUsage =
-    "defaults: expected read SUITE [KEY], write SUITE KEY [-int|-float|-string|-bool|-date] VALUE, "
-    "or delete SUITE [KEY]";
+    "defaults: expected read SUITE [KEY], write SUITE KEY [TYPE] VALUE or delete SUITE [KEY], "
+    "where TYPE is -int, -integer, -float, -string, -bool, -boolean or -date";
 
 std::string base64(const PropertyListValue::Data& bytes) {
   static constexpr char kAlphabet[] =
@@ -88,7 +89,7 @@ PropertyListValue parseValue(const std::string& type, const std::string& text) {
     std::int64_t number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (error != std::errc() || end != text.data() + text.size()) {
-      throw UsageError("-int: \"" + text + "\" is not a signed 64-bit integer");
+      throw UsageError(type + ": " + quotedArgument(text) + " is not a signed 64-bit integer");
     }
     return PropertyListValue::integer(number);
   }
@@ -96,7 +97,7 @@ PropertyListValue parseValue(const std::string& type, const std::string& text) {
     double number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(number)) {
-      throw UsageError("-float: \"" + text + "\" is not a finite number");
+      throw UsageError("-float: " + quotedArgument(text) + " is not a finite number");
     }
     return PropertyListValue::real(number);
   }
@@ -107,20 +108,20 @@ PropertyListValue parseValue(const std::string& type, const std::string& text) {
     if (text == "false" || text == "no" || text == "NO" || text == "0") {
       return PropertyListValue::boolean(false);
     }
-    throw UsageError("-bool: \"" + text + "\" is not true, false, yes or no");
+    throw UsageError(type + ": " + quotedArgument(text) + " is not true, false, yes or no");
   }
   if (type == "-date") {
     const auto date = foundation::Date::fromISO8601(text);
-    if (!date) throw UsageError("-date: \"" + text + "\" is not an ISO-8601 instant");
+    if (!date) throw UsageError("-date: " + quotedArgument(text) + " is not an ISO-8601 instant");
     return PropertyListValue::date(date->timeIntervalSinceReferenceDate());
   }
-  throw UsageError("unknown value type " + type +
-                   " (expected -int, -float, -string, -bool or -date)");
+  throw UsageError("unknown value type " + shownArgument(type) +
+                   " (expected -int, -integer, -float, -string, -bool, -boolean or -date)");
 }
 
 UserDefaults openSuite(const std::string& suite, bool creating) {
   if (!UserDefaults::isValidSuiteName(suite)) {
-    throw UsageError("\"" + suite + "\" is not a valid suite name");
+    throw UsageError(quotedArgument(suite) + " is not a valid suite name");
   }
   if (UserDefaults::containersRoot().empty()) {
     throw RequestError(
@@ -130,7 +131,13 @@ UserDefaults openSuite(const std::string& suite, bool creating) {
   if (creating) {
     // The phone's tool makes a domain on first write; the suite name was checked above, so the
     // folder stays inside the containers root.
-    std::filesystem::create_directories(UserDefaults::containersRoot() / suite);
+    const std::filesystem::path container = UserDefaults::containersRoot() / suite;
+    std::error_code error;
+    std::filesystem::create_directories(container, error);
+    if (error) {
+      throw RequestError("--containers: cannot make the folder " + container.string() + ": " +
+                         error.message());
+    }
   }
   auto defaults = UserDefaults::open(suite);
   if (!defaults) {
@@ -167,15 +174,16 @@ int readAll(const UserDefaults& defaults, const std::string& suite, std::ostream
         if (how == Listed::notDecoded) {
           ++unlisted;
         } else if (!value) {
-          err << "toval-widgets: error: " << suite << ": the value of " << key
-              << " does not read; shown as null\n";
+          err << messageLine("error", suite + ": the value of " + shownArgument(key) +
+                                          " does not read; shown as null");
           ++unshown;
         } else {
           try {
             shown = dump(valueJson(*value));
           } catch (const std::exception& error) {
-            err << "toval-widgets: error: " << suite << ": the value of " << key
-                << " has no JSON form (" << error.what() << "); shown as null\n";
+            err << messageLine("error", suite + ": the value of " + shownArgument(key) +
+                                            " has no JSON form (" + error.what() +
+                                            "); shown as null");
             ++unshown;
           }
         }
@@ -189,14 +197,16 @@ int readAll(const UserDefaults& defaults, const std::string& suite, std::ostream
       });
   out << (first ? "}\n" : "\n}\n");
   if (unlisted > 0) {
-    err << "toval-widgets: error: " << suite << ": " << unlisted
-        << " values not read: the entries share objects that, counted at each entry, come to more "
-           "than one listing decodes; shown as null\n";
+    err << messageLine("error", suite + ": " + std::to_string(unlisted) +
+                                    " values not read: the entries share objects that, counted at "
+                                    "each entry, come to more than one listing decodes; shown as "
+                                    "null");
   }
   if (unreadKeys > 0) {
-    err << "toval-widgets: error: " << suite << ": " << unreadKeys
-        << (unreadKeys == 1 ? " entry has a key that does not read; left out\n"
-                            : " entries have keys that do not read; left out\n");
+    err << messageLine("error",
+                       suite + ": " + std::to_string(unreadKeys) +
+                           (unreadKeys == 1 ? " entry has a key that does not read; left out"
+                                            : " entries have keys that do not read; left out"));
   }
   return unshown == 0 && unlisted == 0 && unreadKeys == 0 ? exitSuccess : exitRequestFailed;
 }
@@ -207,19 +217,35 @@ int read(const std::vector<std::string>& arguments, std::ostream& out, std::ostr
   if (arguments.size() == 2) return readAll(defaults, arguments[1], out, err);
   const auto value = defaults.objectForKey(arguments[2]);
   if (!value) {
-    throw RequestError("the suite " + arguments[1] + " has no readable value for " + arguments[2]);
+    throw RequestError("the suite " + arguments[1] + " has no readable value for " +
+                       shownArgument(arguments[2]));
   }
   std::string shown;
   try {
     shown = dump(valueJson(*value));
   } catch (const std::exception& error) {
-    throw RequestError("the value of " + arguments[2] + " has no JSON form (" + error.what() + ")");
+    throw RequestError("the value of " + shownArgument(arguments[2]) + " has no JSON form (" +
+                       error.what() + ")");
   }
   out << shown << "\n";
   return exitSuccess;
 }
 
-int write(const std::vector<std::string>& arguments) {
+// The type an untyped value reads as, when it reads as one other than text: "-int" for "12".
+std::string_view typeItReadsAs(const std::string& text) {
+  for (const char* type : {"-int", "-float", "-bool"}) {
+    try {
+      parseValue(type, text);
+      return type;
+    } catch (const UsageError&) {
+    }
+  }
+  return {};
+}
+
+// A value without a type is text, as the phone's tool stores it. When the text reads as a number
+// or a boolean, a reader asking for one finds none there, so the note says which type stores it.
+int write(const std::vector<std::string>& arguments, std::ostream& err) {
   if (arguments.size() != 4 && arguments.size() != 5) throw UsageError(kUsage);
   if (arguments.size() == 4 && isTypeName(arguments[3])) {
     // A missing value is not the type's name as text; "-string -int" stores that.
@@ -229,6 +255,14 @@ int write(const std::vector<std::string>& arguments) {
                                                         : parseValue(arguments[3], arguments[4]);
   UserDefaults defaults = openSuite(arguments[1], true);
   defaults.set(arguments[2], value);
+  if (arguments.size() == 4) {
+    if (const std::string_view type = typeItReadsAs(arguments[3]); !type.empty()) {
+      err << messageLine("note", "stored " + shownArgument(arguments[2]) + " as the text " +
+                                     quotedArgument(arguments[3]) + "; " + std::string(type) + " " +
+                                     shownArgument(arguments[3]) + " stores it as " +
+                                     (type == "-bool" ? "a boolean" : "a number"));
+    }
+  }
   return exitSuccess;
 }
 
@@ -252,14 +286,14 @@ int runDefaults(const std::vector<std::string>& arguments, std::ostream& out, st
     if (arguments.size() < 2) throw UsageError(kUsage);
     const std::string& verb = arguments[0];
     if (verb == "read" && arguments.size() <= 3) return read(arguments, out, err);
-    if (verb == "write") return write(arguments);
+    if (verb == "write") return write(arguments, err);
     if (verb == "delete" && arguments.size() <= 3) return remove(arguments);
     throw UsageError(kUsage);
   } catch (const UsageError& error) {
-    err << "toval-widgets: error: " << error.what() << "\n";
+    err << messageLine("error", error.what());
     return exitUsage;
   } catch (const std::exception& error) {
-    err << "toval-widgets: error: " << error.what() << "\n";
+    err << messageLine("error", error.what());
     return exitRequestFailed;
   }
 }

@@ -3,6 +3,7 @@
 #include "platform/host/address_space.hpp"
 #include "workbench/cli/command_inputs.hpp"
 #include "workbench/cli/command_line.hpp"
+#include "workbench/cli/message_line.hpp"
 #include "workbench/gate/gallery.hpp"
 #include "workbench/gate/snapshot_gate.hpp"
 #include "workbench/gate/suite.hpp"
@@ -13,12 +14,14 @@ namespace {
 // The suite of --suite and --scenarios in the run's world.
 Suite suiteOf(const Request& request) {
   const std::string& file = request.text("--suite");
+  if (!file.empty()) requireReadable("--suite", file, PathKind::file);
   const std::optional<SuiteAxes> axes =
       file.empty() ? std::nullopt
                    : std::optional(fromOption("--suite", [&] { return readSuiteFile(file); }));
   // Finding a sweep's frames lays its presentations out, which loads the fonts.
   if (axes && axes->sweeps) requireAddressSpace(drawingAddressSpace, "draw");
   const std::string& scenarios = request.text("--scenarios");
+  if (!scenarios.empty()) requireReadable("--scenarios", scenarios, PathKind::folder);
   return fromOption("--scenarios", [&] {
     return makeSuite(
         request.widgets, request.world,
@@ -36,8 +39,8 @@ int gate(const Request& request, bool recording) {
   } else if (!recordMode.empty()) {
     const auto mode = recordModeNamed(recordMode);
     if (!mode) {
-      throw UsageError("--record: unknown mode \"" + recordMode +
-                       "\" (expected never, missing, failed or all)");
+      throw UsageError("--record: unknown mode " + quotedArgument(recordMode) +
+                       " (expected never, missing, failed or all)");
     }
     options.record = *mode;
     options.recordAsked = true;

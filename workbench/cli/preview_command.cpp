@@ -13,6 +13,7 @@
 #include "workbench/cli/command_inputs.hpp"
 #include "workbench/cli/command_line.hpp"
 #include "workbench/cli/defaults_tool.hpp"
+#include "workbench/cli/message_line.hpp"
 #include "workbench/preview/file_watcher.hpp"
 #include "workbench/preview/preview_site.hpp"
 
@@ -28,11 +29,22 @@ constexpr int kAnsweringThreads = 8;
 int runPreview(const Request& request) {
   PreviewSettings settings{.world = request.world, .runDefaults = runDefaults};
   if (const std::string& scenarios = request.text("--scenarios"); !scenarios.empty()) {
+    requireReadable("--scenarios", scenarios, PathKind::folder);
     settings.scenarios = fromOption("--scenarios", [&] { return scenarioRoots(scenarios); });
   }
   if (const std::string& stateFile = request.text("--state"); !stateFile.empty()) {
     if (stateFile == "-") {
       throw UsageError("--state: the preview follows a file; standard input cannot be followed");
+    }
+    // The page follows the file, so it may be made after the preview starts; until then the
+    // page cannot draw the Live Activity, which is said here rather than found there.
+    std::error_code error;
+    if (!std::filesystem::exists(stateFile, error)) {
+      request.err << messageLine("warning", "--state: " + stateFile +
+                                                " does not exist; the page draws the Live "
+                                                "Activity once it does");
+    } else {
+      requireReadable("--state", stateFile, PathKind::file);
     }
     settings.stateFile = std::filesystem::absolute(stateFile);
   }

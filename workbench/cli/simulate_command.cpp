@@ -8,6 +8,7 @@
 #include "platform/host/placement.hpp"
 #include "workbench/cli/command_inputs.hpp"
 #include "workbench/cli/command_line.hpp"
+#include "workbench/cli/message_line.hpp"
 #include "workbench/time/private_containers.hpp"
 #include "workbench/time/simulation.hpp"
 
@@ -17,23 +18,21 @@ namespace {
 foundation::Date instantOption(const char* option, const std::string& text) {
   const auto date = foundation::Date::fromISO8601(text);
   if (!date) {
-    throw UsageError(std::string(option) + ": \"" + text +
-                     "\" is not an ISO-8601 instant (for example 2026-12-18T06:00:00Z)");
+    throw UsageError(std::string(option) + ": " + quotedArgument(text) +
+                     " is not an ISO-8601 instant (for example 2026-12-18T06:00:00Z)");
   }
   return *date;
 }
 
 std::string eventsFile(const std::string& path) {
+  requireReadable("--events", path, PathKind::file);
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
-    throw UsageError("--events: " + path + " is not a readable file");
-  }
   constexpr std::uintmax_t largest = 16 << 20;
   if (std::filesystem::file_size(path, error) > largest) {
-    throw UsageError("--events: " + path + " is larger than 16 MiB");
+    throw RequestError("--events: " + path + " is larger than 16 MiB");
   }
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw UsageError("--events: cannot open " + path);
+  if (!in) throw RequestError("--events: " + path + " cannot be read");
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -41,7 +40,7 @@ std::string eventsFile(const std::string& path) {
 std::string suiteFor(const std::string& named, const std::filesystem::path& root) {
   if (!named.empty()) {
     if (!foundation::UserDefaults::isValidSuiteName(named)) {
-      throw UsageError("--suite: \"" + named + "\" is not a valid suite name");
+      throw UsageError("--suite: " + quotedArgument(named) + " is not a valid suite name");
     }
     return named;
   }

@@ -7,6 +7,7 @@
 #include "platform/host/surface.hpp"
 #include "workbench/cli/command_inputs.hpp"
 #include "workbench/cli/command_line.hpp"
+#include "workbench/cli/message_line.hpp"
 #include "workbench/time/sweep.hpp"
 
 namespace host {
@@ -32,18 +33,27 @@ std::vector<ActivityPresentation> chosenPresentations(const std::string& name,
   }
   const auto presentation = activityPresentationNamed(name);
   if (!presentation) {
-    throw UsageError("--presentation: unknown presentation \"" + name + "\" (expected " +
-                     std::string(activityPresentationNames) + " or all)");
+    throw UsageError("--presentation: unknown presentation " + quotedArgument(name) +
+                     " (expected " + std::string(activityPresentationNames) + " or all)");
   }
   return {*presentation};
 }
+
+// A range's ends lie within this of the timer's start: a year is far past any activity's life
+// (eight hours, and four more on the lock screen), and 1e300h made an instant with no ISO-8601
+// form, printed as a 378-digit number.
+constexpr double kLongestOffset = 8784 * 3600.0;
 
 double durationOption(const char* option, const std::string& text, double fallback) {
   if (text.empty()) return fallback;
   const auto seconds = parseDuration(text);
   if (!seconds) {
-    throw UsageError(std::string(option) + ": \"" + text +
-                     "\" is not a duration (for example 90s, 45m, 1h30m or 21h)");
+    throw UsageError(std::string(option) + ": " + quotedArgument(text) +
+                     " is not a duration (for example 90s, 45m, 1h30m or 21h)");
+  }
+  if (std::abs(*seconds) > kLongestOffset) {
+    throw UsageError(std::string(option) + ": " + quotedArgument(text) +
+                     " is more than 8784h (366 days) from the timer's start");
   }
   return *seconds;
 }

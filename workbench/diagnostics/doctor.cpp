@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "workbench/output/json_text.hpp"
+
 namespace host {
 
 namespace {
@@ -26,7 +28,7 @@ std::string findingsJson(const std::vector<Finding>& findings) {
                     {"shown", optionalText(finding.shown)}});
   }
   const nlohmann::ordered_json document = {{"findings", list}};
-  return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  return printedJson(document);
 }
 
 std::string findingsText(const std::vector<Finding>& findings) {

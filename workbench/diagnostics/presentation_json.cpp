@@ -5,25 +5,15 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "workbench/output/json_text.hpp"
+
 namespace host {
 namespace {
 
 using nlohmann::ordered_json;
 
-// Points to three decimals keeps the JSON readable and stable across platforms' last-bit noise.
-double rounded(double value) {
-  return std::round(value * 1000) / 1000;
-}
-
-ordered_json frameJson(const foundation::Rect& frame) {
-  return {{"x", rounded(frame.minX())},
-          {"y", rounded(frame.minY())},
-          {"width", rounded(frame.width())},
-          {"height", rounded(frame.height())}};
-}
-
 ordered_json pointJson(const foundation::Point& point) {
-  return {{"x", rounded(point.x)}, {"y", rounded(point.y)}};
+  return {{"x", roundedToThousandths(point.x)}, {"y", roundedToThousandths(point.y)}};
 }
 
 ordered_json fillJson(const layout::Fill& fill) {
@@ -31,7 +21,8 @@ ordered_json fillJson(const layout::Fill& fill) {
   const auto& gradient = std::get<layout::AbsoluteGradient>(fill);
   ordered_json stops = ordered_json::array();
   for (const auto& stop : gradient.stops) {
-    stops.push_back({{"color", hexColor(stop.color)}, {"location", rounded(stop.location)}});
+    stops.push_back(
+        {{"color", hexColor(stop.color)}, {"location", roundedToThousandths(stop.location)}});
   }
   return {{"linearGradient", stops},
           {"start", pointJson(gradient.start)},
@@ -43,7 +34,7 @@ ordered_json nodeJson(const layout::LaidOutNode& node) {
   if (node.text) {
     json["text"] = node.text->shownText;
     json["color"] = hexColor(node.text->color);
-    json["font"] = {{"size", rounded(node.text->font.size * node.text->scale)},
+    json["font"] = {{"size", roundedToThousandths(node.text->font.size * node.text->scale)},
                     {"weight", std::string(ui::nameOf(node.text->font.weight))}};
   }
   if (node.fill) json["fill"] = fillJson(*node.fill);
@@ -71,7 +62,7 @@ ordered_json findingsValue(const std::vector<SurfaceFinding>& findings) {
 }  // namespace
 
 std::string findingsJson(const std::vector<SurfaceFinding>& findings) {
-  return findingsValue(findings).dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
+  return printedJson(findingsValue(findings));
 }
 
 std::string hexColor(const foundation::RGBA& color) {
@@ -84,7 +75,7 @@ std::string hexColor(const foundation::RGBA& color) {
   return text;
 }
 
-std::string inspectionJson(const Surface& surface) {
+ordered_json inspectionDocument(const Surface& surface) {
   ordered_json tree;
   if (surface.content.size() == 1) {
     tree = nodeJson(surface.content.front());
@@ -106,15 +97,18 @@ std::string inspectionJson(const Surface& surface) {
     if (const auto& color = surface.hostValues[key])
       hostValues[std::string(ui::nameOf(key))] = hexColor(*color);
   }
-  const ordered_json json = {
-      {"size", {{"width", rounded(surface.size.width)}, {"height", rounded(surface.size.height)}}},
+  return {
+      {"size", sizeJson(surface.size)},
       {"url", surface.url ? ordered_json(surface.url->absoluteString()) : ordered_json()},
       {"tree", tree},
       {"accessibility", accessibility},
       {"findings", findingsValue(surfaceFindings(surface))},
       {"hostValues", hostValues},
   };
-  return json.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
+}
+
+std::string inspectionJson(const Surface& surface) {
+  return printedJson(inspectionDocument(surface));
 }
 
 }  // namespace host

@@ -3,6 +3,7 @@
 // What `inspect` prints: the laid-out tree of a drawn presentation and its accessibility
 // elements, as JSON.
 
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "platform/host/surface.hpp"
@@ -10,7 +11,8 @@
 
 namespace host {
 
-// With the surface's findings, as surfaceFindings gives them.
+// With the surface's findings, as surfaceFindings gives them. The document, and as printed.
+nlohmann::ordered_json inspectionDocument(const Surface& surface);
 std::string inspectionJson(const Surface& surface);
 
 // [{"code", "node": {"kind", "text", "frame"}, "message", "ratio"}], "text" and "ratio" only where

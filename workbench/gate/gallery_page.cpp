@@ -4,10 +4,12 @@
 #include <sstream>
 #include <string_view>
 
-#include "workbench/output/markup_text.hpp"
+#include "platform/foundation/markup_text.hpp"
 
 namespace host {
 namespace {
+
+using foundation::markupEscaped;
 
 // The scales the page offers; 1 shows a point as one CSS pixel, as the phone's screen does.
 constexpr int kScales[] = {1, 2, 3};

@@ -9,6 +9,7 @@
 #include "platform/foundation/internationalization_engine.hpp"
 #include "platform/render/drawing_engine.hpp"
 #include "platform/text/font_faces.hpp"
+#include "workbench/output/json_text.hpp"
 
 namespace host {
 namespace {
@@ -33,7 +34,7 @@ std::string checksumOf(const std::string& path) {
 
 RendererFingerprint built() {
   RendererFingerprint fingerprint;
-  fingerprint.libraries = render::drawingEngine().libraryVersions();
+  fingerprint.libraries = render::drawingEngine().painter().libraryVersions();
   fingerprint.libraries.emplace_back("ICU", foundation::internationalization().version());
   for (const text::FontFile& file : text::FontFaces::standard().files) {
     std::error_code error;
@@ -57,7 +58,7 @@ std::string fingerprintJson(const RendererFingerprint& fingerprint) {
   for (const auto& font : fingerprint.fonts) {
     fonts.push_back({{"path", font.path}, {"bytes", font.bytes}, {"checksum", font.checksum}});
   }
-  return ordered_json{{"libraries", libraries}, {"fonts", fonts}}.dump(2) + "\n";
+  return printedJson({{"libraries", libraries}, {"fonts", fonts}});
 }
 
 RendererFingerprint fingerprintFromJson(std::string_view json) {

@@ -6,10 +6,12 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <variant>
 
+#include "platform/foundation/markup_text.hpp"
 #include "platform/host/errors.hpp"
 #include "platform/render/drawing_engine.hpp"
 #include "workbench/diagnostics/presentation_json.hpp"
@@ -22,10 +24,12 @@
 #include "workbench/gate/snapshot_report.hpp"
 #include "workbench/gate/tree_difference.hpp"
 #include "workbench/output/atomic_file.hpp"
-#include "workbench/output/markup_text.hpp"
+#include "workbench/output/json_text.hpp"
 
 namespace host {
 namespace {
+
+using foundation::markupEscaped;
 
 // A snapshot's findings as its report section lists them, one a line.
 std::optional<ReportSection> findingsSection(const Surface& surface) {
@@ -224,7 +228,7 @@ class Gate {
     SnapshotResult& result = run_.results[i];
     result.name = snapshot.name;
     result.kind = std::string(nameOf(snapshot.kind));
-    render::DrawingEngine& engine = render::drawingEngine();
+    render::Painter& engine = render::drawingEngine().painter();
 
     // A snapshot that cannot be drawn (a state record that does not decode, say) fails alone.
     Surface surface;
@@ -240,7 +244,8 @@ class Gate {
                 << ": CANNOT BE DRAWN\n";
       return;
     }
-    const std::string tree = inspectionJson(surface);
+    const nlohmann::ordered_json document = inspectionDocument(surface);
+    const std::string tree = printedJson(document);
     if (auto findings = findingsSection(surface)) result.sections.push_back(std::move(*findings));
 
     const fs::path png = options_.references / (snapshot.name + ".png");
@@ -258,7 +263,7 @@ class Gate {
                             : "no reference");
     } else {
       try {
-        compare(result, png, json, actual, tree, reference);
+        compare(result, png, json, actual, document, reference);
       } catch (const std::exception& problem) {
         // Whatever else a reference does to its reading fails its snapshot alone.
         reference.reset();
@@ -292,7 +297,7 @@ class Gate {
   }
 
   void compare(SnapshotResult& result, const fs::path& png, const fs::path& json,
-               const render::Image& actual, const std::string& tree,
+               const render::Image& actual, const nlohmann::ordered_json& tree,
                std::optional<render::Image>& reference) {
     const auto unreadable = [&](const std::string& why) {
       result.outcome = SnapshotResult::Outcome::unreadable;
@@ -312,7 +317,8 @@ class Gate {
                           declared->height == static_cast<std::uint32_t>(actual.height);
     if (sameSize) {
       try {
-        reference = render::drawingEngine().decodePng(pngBytes, actual.width, actual.height);
+        reference =
+            render::drawingEngine().painter().decodePng(pngBytes, actual.width, actual.height);
       } catch (const std::invalid_argument& problem) {
         return unreadable(png.string() + " is " + problem.what());
       }

@@ -3,11 +3,13 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/foundation/markup_text.hpp"
 #include "workbench/output/atomic_file.hpp"
-#include "workbench/output/markup_text.hpp"
 
 namespace host {
 namespace {
+
+using foundation::markupEscaped;
 
 std::string outcomeLabel(const SnapshotResult& result) {
   switch (result.outcome) {

@@ -18,6 +18,7 @@
 #include "platform/host/errors.hpp"
 #include "platform/host/world_settings.hpp"
 #include "workbench/gate/json_input.hpp"
+#include "workbench/output/json_text.hpp"
 #include "workbench/time/sweep.hpp"
 
 namespace host {
@@ -117,24 +118,6 @@ std::vector<AxisPoint> axisPoints(const HostWorld& world, const std::optional<Su
     }
   }
   return points;
-}
-
-// Each folder of `scenarios` by name, sorted.
-std::vector<std::pair<std::string, std::filesystem::path>> scenarioStores(
-    const std::filesystem::path& scenarios) {
-  std::error_code error;
-  if (!std::filesystem::is_directory(scenarios, error)) {
-    throw InputError(scenarios.string() + " is not a folder");
-  }
-  std::vector<std::filesystem::path> folders;
-  for (const auto& item : std::filesystem::directory_iterator(scenarios, error)) {
-    if (item.is_directory(error)) folders.push_back(item.path());
-  }
-  if (error) throw InputError("cannot read " + scenarios.string());
-  std::sort(folders.begin(), folders.end());
-  std::vector<std::pair<std::string, std::filesystem::path>> stores;
-  for (const auto& folder : folders) stores.emplace_back(folder.filename().string(), folder);
-  return stores;
 }
 
 // What the axes make before any sweep, counted before anything is made: a long axis (200,000
@@ -311,7 +294,7 @@ void addSweepSnapshots(Suite& suite, const widgetkit::ActivityWidgetDescription&
 // A value of the file as its errors show it: a name quoted, anything else as JSON, either cut.
 std::string shown(const json& value) {
   return value.is_string() ? quotedText(value.get_ref<const std::string&>())
-                           : foundation::escapedText(value.dump());
+                           : foundation::escapedText(compactJson(value));
 }
 
 template <class Value, class Read>
@@ -324,7 +307,7 @@ std::vector<Value> readAxis(const std::filesystem::path& file, const json& docum
     badSuite(file, std::string(key) + " must be a list of one or more values");
   std::set<std::string> seen;
   for (const json& item : *found) {
-    const std::string text = item.is_string() ? item.get<std::string>() : item.dump();
+    const std::string text = item.is_string() ? item.get<std::string>() : compactJson(item);
     if (!seen.insert(text).second)
       badSuite(file, std::string(key) + ": " + shown(item) + " is given twice");
     values.push_back(read(item, text));
@@ -336,6 +319,23 @@ std::vector<Value> readAxis(const std::filesystem::path& file, const json& docum
 constexpr int kDeepestSuiteFile = 8;
 
 }  // namespace
+
+std::vector<std::pair<std::string, std::filesystem::path>> scenarioRoots(
+    const std::filesystem::path& scenarios) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(scenarios, error)) {
+    throw InputError(scenarios.string() + " is not a folder");
+  }
+  std::vector<std::filesystem::path> folders;
+  for (const auto& item : std::filesystem::directory_iterator(scenarios, error)) {
+    if (item.is_directory(error)) folders.push_back(item.path());
+  }
+  if (error) throw InputError("cannot read " + scenarios.string());
+  std::sort(folders.begin(), folders.end());
+  std::vector<std::pair<std::string, std::filesystem::path>> roots;
+  for (const auto& folder : folders) roots.emplace_back(folder.filename().string(), folder);
+  return roots;
+}
 
 std::string_view nameOf(SnapshotKind kind) {
   return kind == SnapshotKind::home ? "home" : "activity";
@@ -435,7 +435,7 @@ Suite makeSuite(const std::vector<widgetkit::WidgetDescription>& widgets, const 
                 const std::optional<SuiteAxes>& axes) {
   HostWorld fixed = world;
   if (!fixed.fixedNow) fixed.fixedNow = foundation::Clock::now();
-  const auto stores = scenarios ? scenarioStores(*scenarios)
+  const auto stores = scenarios ? scenarioRoots(*scenarios)
                                 : std::vector<std::pair<std::string, std::filesystem::path>>{};
   if (const double planned = plannedSnapshots(widgets, fixed, stores.size(), axes);
       planned > kMostSnapshots) {

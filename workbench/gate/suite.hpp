@@ -55,6 +55,11 @@ struct SuiteAxes {
 // value given twice, an empty axis. What it quotes of the file is cut to 64 characters.
 SuiteAxes readSuiteFile(const std::filesystem::path& file);
 
+// The folders of `scenarios` by name, sorted: each a containers root of its own. Throws InputError
+// when it is not a folder or cannot be read.
+std::vector<std::pair<std::string, std::filesystem::path>> scenarioRoots(
+    const std::filesystem::path& scenarios);
+
 // The most snapshots a suite may have: the examples' gallery has 104, and 100,000 take about five
 // minutes to verify at 2.8 ms each (bench/README.md).
 inline constexpr std::size_t kMostSnapshots = 100'000;

@@ -5,8 +5,10 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/foundation/unicode.hpp"
 #include "platform/host/errors.hpp"
 #include "workbench/gate/json_input.hpp"
+#include "workbench/output/json_text.hpp"
 
 namespace host {
 namespace {
@@ -16,7 +18,7 @@ using nlohmann::json;
 // Points as the inspect document rounds them: three decimals, trailing zeros dropped.
 std::string points(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.3f", std::round(value * 1000) / 1000);
+  std::snprintf(text, sizeof text, "%.3f", roundedToThousandths(value));
   std::string shown = text;
   shown.erase(shown.find_last_not_of('0') + 1);
   if (shown.back() == '.') shown.pop_back();
@@ -49,13 +51,13 @@ std::string cut(std::string text) {
 }
 
 std::string quoted(const json& value) {
-  return value.is_string() ? "\"" + cut(value.get<std::string>()) + "\"" : cut(value.dump());
+  return value.is_string() ? "\"" + cut(value.get<std::string>()) + "\"" : cut(compactJson(value));
 }
 
 std::string shown(const json& value) {
   if (value.is_null()) return "none";
   if (value.is_string()) return cut(value.get<std::string>());
-  return cut(value.dump());
+  return cut(compactJson(value));
 }
 
 std::string textOf(const json& value, const char* key, const char* otherwise = "") {
@@ -104,8 +106,8 @@ class Differ {
     const json& to = member(actual, "frame");
     const double dx = number(to, "x") - number(from, "x");
     const double dy = number(to, "y") - number(from, "y");
-    const double ownDx = std::round((dx - parentDx) * 1000) / 1000;
-    const double ownDy = std::round((dy - parentDy) * 1000) / 1000;
+    const double ownDx = roundedToThousandths(dx - parentDx);
+    const double ownDy = roundedToThousandths(dy - parentDy);
     if (ownDx != 0 || ownDy != 0) {
       std::string move;
       if (ownDx != 0) move += points(std::abs(ownDx)) + " pt " + (ownDx < 0 ? "left" : "right");
@@ -209,6 +211,33 @@ json parsed(std::string_view document) {
   return value;
 }
 
+std::string asRead(const std::string& text) {
+  return *foundation::toUtf8(text, foundation::IllFormed::replace);
+}
+
+// The drawn document as its file reads back: what is not UTF-8 replaced and a number that is not
+// finite null, as the printer writes them.
+json asRead(const nlohmann::ordered_json& value) {
+  switch (value.type()) {
+    case json::value_t::string:
+      return asRead(value.get_ref<const std::string&>());
+    case json::value_t::number_float:
+      return std::isfinite(value.get<double>()) ? json(value.get<double>()) : json();
+    case json::value_t::object: {
+      json object = json::object();
+      for (const auto& [key, item] : value.items()) object[asRead(key)] = asRead(item);
+      return object;
+    }
+    case json::value_t::array: {
+      json array = json::array();
+      for (const auto& item : value) array.push_back(asRead(item));
+      return array;
+    }
+    default:
+      return json(value);
+  }
+}
+
 }  // namespace
 
 bool isInspectionDocument(std::string_view document) {
@@ -219,10 +248,13 @@ bool isInspectionDocument(std::string_view document) {
   }
 }
 
-std::vector<std::string> treeDifferences(std::string_view reference, std::string_view actual,
-                                         std::size_t most) {
+std::vector<std::string> treeDifferences(std::string_view reference,
+                                         const nlohmann::ordered_json& actual, std::size_t most) {
   const json before = parsed(reference);
-  const json after = parsed(actual);
+  const json after = asRead(actual);
+  if (!hasInspectionShape(after)) {
+    throw std::invalid_argument("the actual tree is not an inspect document");
+  }
   Differ differ(most);
   const json& fromSize = member(before, "size");
   const json& toSize = member(after, "size");

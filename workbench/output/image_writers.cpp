@@ -12,7 +12,7 @@
 namespace host {
 
 void writeImages(std::vector<ImageJob>& jobs, std::ostream& progress) {
-  render::DrawingEngine& engine = render::drawingEngine();
+  render::Painter& engine = render::drawingEngine().painter();
   std::atomic<std::size_t> next = 0;
   std::mutex reporting;
   std::size_t written = 0;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/ui/resolved_view.hpp"
+#include "workbench/output/json_text.hpp"
 
 namespace host {
 namespace {
@@ -22,19 +23,6 @@ ordered_json valueJson(const widgetkit::EntryField::Value& value) {
         }
       },
       value);
-}
-
-ordered_json entryObject(const widgetkit::ErasedEntry& entry) {
-  ordered_json object = ordered_json::object();
-  for (const widgetkit::EntryField& field : entry.fields)
-    object[field.name] = valueJson(field.value);
-  return object;
-}
-
-// Texts the host shows may hold anything the store held; replace what is not UTF-8 rather than
-// fail.
-std::string dump(const ordered_json& json) {
-  return json.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
 }
 
 ordered_json policyJson(const widgetkit::TimelineReloadPolicy& policy) {
@@ -62,14 +50,21 @@ ordered_json urlOf(const widgetkit::StaticWidgetDescription& widget, const HostW
 
 }  // namespace
 
+ordered_json entryValue(const widgetkit::ErasedEntry& entry) {
+  ordered_json object = ordered_json::object();
+  for (const widgetkit::EntryField& field : entry.fields)
+    object[field.name] = valueJson(field.value);
+  return object;
+}
+
 std::string entryJson(const widgetkit::ErasedEntry& entry) {
-  return dump(entryObject(entry));
+  return printedJson(entryValue(entry));
 }
 
 std::string timelineJson(const widgetkit::ErasedTimeline& timeline) {
   ordered_json entries = ordered_json::array();
-  for (const auto& entry : timeline.entries) entries.push_back(entryObject(entry));
-  return dump({{"entries", entries}, {"policy", policyJson(timeline.policy)}});
+  for (const auto& entry : timeline.entries) entries.push_back(entryValue(entry));
+  return printedJson({{"entries", entries}, {"policy", policyJson(timeline.policy)}});
 }
 
 std::string widgetsJson(const std::vector<widgetkit::WidgetDescription>& widgets,
@@ -98,7 +93,7 @@ std::string widgetsJson(const std::vector<widgetkit::WidgetDescription>& widgets
       list.push_back({{"kind", activity.kind}, {"activity", activity.attributesType}});
     }
   }
-  return dump(list);
+  return printedJson(list);
 }
 
 }  // namespace host

@@ -8,6 +8,12 @@
 // site that rebinds its name to the loopback is refused), only the routes below exist, and the
 // store and the state file change only on a POST that carries the run's token, which only the
 // served page holds, and only under the containers root.
+//
+// Where each job is: the routes and the checks in front of them here (preview_site.cpp); the
+// controls read into a world (preview_controls.cpp); what the page opens with (preview_config);
+// drawing and inspecting (preview_drawing); the sweep and doctor panels (preview_checks); the store
+// panel and its edits (preview_store); the state file (preview_state_file); the token
+// (preview_token); the answers' shapes (preview_answers); the page itself (page/).
 
 #include <filesystem>
 #include <functional>
@@ -23,13 +29,16 @@
 #include "platform/engines/http_server.hpp"
 #include "platform/host/host_world.hpp"
 #include "platform/widgetkit/widget_configuration.hpp"
+#include "workbench/gate/suite.hpp"
 #include "workbench/preview/file_watcher.hpp"
+#include "workbench/preview/preview_token.hpp"
 
 namespace host {
 
 struct PreviewSettings {
   HostWorld world;  // from the global options: the controls' defaults
-  // Named containers roots to draw the home widget for, besides the world's own (read only).
+  // Named containers roots to draw the home widget for, besides the world's own (read only): the
+  // suite's scenarioRoots.
   std::vector<std::pair<std::string, std::filesystem::path>> scenarios;
   // The Live Activity's state record, followed on disk; without it the state is made from the
   // page's check-in.
@@ -41,13 +50,6 @@ struct PreviewSettings {
   std::function<int(const std::vector<std::string>&, std::ostream& out, std::ostream& err)>
       runDefaults;
 };
-
-// The folders of `scenarios`, sorted by name. Throws InputError when it is not a folder.
-std::vector<std::pair<std::string, std::filesystem::path>> scenarioRoots(
-    const std::filesystem::path& scenarios);
-
-// 128 bits from the system's random source, as hex.
-std::string newPreviewToken();
 
 class PreviewSite {
  public:

@@ -5,19 +5,21 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/foundation/markup_text.hpp"
 #include "platform/foundation/user_defaults.hpp"
 #include "platform/foundation/world_scope.hpp"
 #include "platform/host/errors.hpp"
 #include "platform/render/drawing_engine.hpp"
 #include "workbench/output/atomic_file.hpp"
 #include "workbench/output/json_output.hpp"
-#include "workbench/output/markup_text.hpp"
+#include "workbench/output/json_text.hpp"
 #include "workbench/time/strip.hpp"
 
 namespace host {
 namespace {
 
 using foundation::Date;
+using foundation::markupEscaped;
 using nlohmann::ordered_json;
 using widgetkit::ErasedEntry;
 using widgetkit::ErasedTimeline;
@@ -82,10 +84,6 @@ const char* nameOf(Reload::Reason reason) {
   return "";
 }
 
-ordered_json entryObject(const ErasedEntry& entry) {
-  return ordered_json::parse(entryJson(entry));
-}
-
 // "09:30:00Z": the time of day the day's pictures are told apart by.
 std::string timeOfDay(Date at) {
   return at.iso8601String().substr(11, 8) + "Z";
@@ -121,7 +119,7 @@ std::string indexHtml(const ordered_json& simulation) {
        << markupEscaped(simulation["family"].get<std::string>()) << ", "
        << markupEscaped(simulation["from"].get<std::string>()) << " to "
        << markupEscaped(simulation["to"].get<std::string>()) << ": " << simulation["reloads"].size()
-       << " reloads, stale for " << simulation["staleSeconds"].dump() << " s in "
+       << " reloads, stale for " << compactJson(simulation["staleSeconds"]) << " s in "
        << simulation["stale"].size() << " windows (red).</p>\n<div class=\"day\">\n";
   for (const ordered_json& window : simulation["stale"]) {
     html << "<div class=\"stale\" style=\"left:" << percent(window["from"]) << ";right:calc(100% - "
@@ -139,7 +137,7 @@ std::string indexHtml(const ordered_json& simulation) {
   for (const ordered_json& reload : simulation["reloads"]) {
     html << "<tr><td>" << markupEscaped(reload["at"].get<std::string>()) << "</td><td>"
          << markupEscaped(reload["reason"].get<std::string>()) << "</td><td><code>"
-         << markupEscaped(reload["entry"].dump()) << "</code></td><td><img src=\""
+         << markupEscaped(compactJson(reload["entry"])) << "</code></td><td><img src=\""
          << markupEscaped(reload["image"].get<std::string>()) << "\" alt=\"the widget at "
          << markupEscaped(reload["at"].get<std::string>()) << "\"></td></tr>\n";
   }
@@ -148,9 +146,9 @@ std::string indexHtml(const ordered_json& simulation) {
   for (const ordered_json& window : simulation["stale"]) {
     html << "<tr><td>" << markupEscaped(window["from"].get<std::string>()) << "</td><td>"
          << markupEscaped(window["to"].get<std::string>()) << "</td><td>"
-         << window["seconds"].dump() << "</td><td><code>" << markupEscaped(window["shown"].dump())
-         << "</code></td><td><code>" << markupEscaped(window["stored"].dump())
-         << "</code></td></tr>\n";
+         << compactJson(window["seconds"]) << "</td><td><code>"
+         << markupEscaped(compactJson(window["shown"])) << "</code></td><td><code>"
+         << markupEscaped(compactJson(window["stored"])) << "</code></td></tr>\n";
   }
   html << "</table>\n<h2>Filmstrip</h2>\n<img src=\""
        << markupEscaped(simulation["filmstrip"].get<std::string>())
@@ -261,7 +259,7 @@ void writeSimulation(const Simulation& simulation, const SimulationRequest& requ
     progress << "[" << i + 1 << "/" << simulation.reloads.size() << "] " << image << "\n";
     reloads.push_back({{"at", reload.at.iso8601String()},
                        {"reason", nameOf(reload.reason)},
-                       {"entry", entryObject(reload.entry)},
+                       {"entry", entryValue(reload.entry)},
                        {"image", image}});
     strip.push_back({&reload.surface, timeOfDay(reload.at) + "  " + nameOf(reload.reason)});
   }
@@ -271,11 +269,11 @@ void writeSimulation(const Simulation& simulation, const SimulationRequest& requ
                      {"to", window.to.iso8601String()},
                      {"seconds", window.to.timeIntervalSinceReferenceDate() -
                                      window.from.timeIntervalSinceReferenceDate()},
-                     {"shown", entryObject(window.shown)},
-                     {"stored", entryObject(window.stored)}});
+                     {"shown", entryValue(window.shown)},
+                     {"stored", entryValue(window.stored)}});
   }
   const Surface filmstrip = stripOf(strip);
-  writeFileAtomically(out / "filmstrip.png", render::drawingEngine().encodePng(
+  writeFileAtomically(out / "filmstrip.png", render::drawingEngine().painter().encodePng(
                                                  filmstrip.drawing, filmstrip.size, stripScale));
   const ordered_json json = {{"family", std::string(ui::nameOf(request.family))},
                              {"from", request.from.iso8601String()},
@@ -284,8 +282,7 @@ void writeSimulation(const Simulation& simulation, const SimulationRequest& requ
                              {"stale", std::move(stale)},
                              {"staleSeconds", simulation.staleSeconds},
                              {"filmstrip", "filmstrip.png"}};
-  writeFileAtomically(out / "simulation.json",
-                      json.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n");
+  writeFileAtomically(out / "simulation.json", printedJson(json));
   writeFileAtomically(out / "index.html", indexHtml(json));
   progress << (out / "index.html").string() << "\n";
 }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/host/errors.hpp"
+#include "workbench/output/json_text.hpp"
 
 namespace host {
 namespace {
@@ -41,7 +42,7 @@ PropertyListValue storedValue(std::size_t index, const std::string& key, const j
     if (!date) fail(index, "\"" + key + "\": the date is not an ISO-8601 instant");
     return PropertyListValue::date(date->timeIntervalSinceReferenceDate());
   }
-  fail(index, "\"" + key + "\": " + value.dump() +
+  fail(index, "\"" + key + "\": " + compactJson(value) +
                   " is not a value a store can hold (a number, text, true or false, or "
                   "{\"date\": ISO-8601})");
 }

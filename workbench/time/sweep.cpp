@@ -14,6 +14,7 @@
 #include "platform/ui/timer_text.hpp"
 #include "workbench/output/atomic_file.hpp"
 #include "workbench/output/image_writers.hpp"
+#include "workbench/output/json_text.hpp"
 #include "workbench/time/strip.hpp"
 
 namespace host {
@@ -35,7 +36,7 @@ void collectTimers(const ui::ResolvedNode& node, std::vector<ui::Text::Timer>& t
 
 std::string number(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%g", std::round(value * 1000) / 1000);
+  std::snprintf(text, sizeof text, "%g", roundedToThousandths(value));
   return text;
 }
 
@@ -101,17 +102,6 @@ std::string fileClock(double seconds) {
   std::string text = clock(seconds);
   std::replace(text.begin(), text.end(), ':', '-');
   return text;
-}
-
-double rounded(double value) {
-  return std::round(value * 1000) / 1000;
-}
-
-ordered_json rectJson(const foundation::Rect& rect) {
-  return {{"x", rounded(rect.minX())},
-          {"y", rounded(rect.minY())},
-          {"width", rounded(rect.width())},
-          {"height", rounded(rect.height())}};
 }
 
 std::string imageName(ActivityPresentation presentation, std::size_t index, double elapsed) {
@@ -260,12 +250,12 @@ void writeSweep(const std::vector<PresentationSweep>& sweeps, const std::filesys
       canvas = {std::max(canvas.width, frame.surface.size.width),
                 std::max(canvas.height, frame.surface.size.height)};
 
-      ordered_json json = {{"elapsed", rounded(frame.elapsed)}, {"at", frame.at.iso8601String()}};
+      ordered_json json = {{"elapsed", roundedToThousandths(frame.elapsed)},
+                           {"at", frame.at.iso8601String()}};
       if (frame.timer) {
         json["text"] = frame.timer->text;
-        json["timerFrame"] = rectJson(frame.timer->frame);
-        json["slot"] = {{"width", rounded(frame.timer->slot.width)},
-                        {"height", rounded(frame.timer->slot.height)}};
+        json["timerFrame"] = frameJson(frame.timer->frame);
+        json["slot"] = sizeJson(frame.timer->slot);
         json["lines"] = frame.timer->lines;
         json["truncated"] = frame.timer->truncated;
       } else {
@@ -295,7 +285,7 @@ void writeSweep(const std::vector<PresentationSweep>& sweeps, const std::filesys
   }
   writeImages(jobs, progress);
 
-  render::DrawingEngine& engine = render::drawingEngine();
+  render::Painter& engine = render::drawingEngine().painter();
   for (std::size_t p = 0; p < sweeps.size(); ++p) {
     const Animated& animated = animations[p];
     std::vector<std::string> pngs;
@@ -309,8 +299,7 @@ void writeSweep(const std::vector<PresentationSweep>& sweeps, const std::filesys
     progress << animated.name << "-animated.png\n";
   }
   const ordered_json json = {{"presentations", std::move(presentationsJson)}};
-  writeFileAtomically(out / "sweep.json",
-                      json.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n");
+  writeFileAtomically(out / "sweep.json", printedJson(json));
 }
 
 }  // namespace host

@@ -2,11 +2,18 @@
 
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb.h>
+#include <pango/pango.h>
+#include <png.h>
 
 #include <cmath>
 #include <memory>
 #include <stdexcept>
 
+#include "platform/render/cairo/animated_png.hpp"
 #include "platform/render/cairo/cairo_receiver.hpp"
 #include "platform/render/cairo/png_writer.hpp"
 #include "platform/render/cairo/svg_text.hpp"
@@ -153,6 +160,63 @@ std::string encodeSvg(const DisplayList& list, foundation::Size pointSize,
   if (close == std::string::npos) throw std::runtime_error("render: Cairo wrote no </svg>");
   svg.insert(close, texts);
   return svg;
+}
+
+namespace {
+
+// FreeType tells its running version only through a library instance.
+std::string freeTypeVersion() {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return "unknown";
+  FT_Int major = 0, minor = 0, patch = 0;
+  FT_Library_Version(library, &major, &minor, &patch);
+  FT_Done_FreeType(library);
+  return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+}
+
+std::string fontconfigVersion() {
+  const int version = FcGetVersion();  // major * 10000 + minor * 100 + revision
+  return std::to_string(version / 10000) + "." + std::to_string(version / 100 % 100) + "." +
+         std::to_string(version % 100);
+}
+
+class CairoPainter final : public Painter {
+ public:
+  std::string encodePng(const DisplayList& list, foundation::Size pointSize,
+                        double scale) override {
+    return render::encodePng(list, pointSize, scale);
+  }
+
+  std::string encodeSvg(const DisplayList& list, foundation::Size pointSize) override {
+    return render::encodeSvg(list, pointSize);
+  }
+
+  std::string animatePngs(const std::vector<std::string>& framePngs, double frameSeconds) override {
+    return animatedPng(framePngs, frameSeconds);
+  }
+
+  Image rasterize(const DisplayList& list, foundation::Size pointSize, double scale) override {
+    return render::rasterize(list, pointSize, scale, text::PangoTextMeasurer::shared());
+  }
+
+  std::string encodeImage(const Image& image) override { return writePng(image); }
+
+  Image decodePng(std::string_view bytes, int mostWidth, int mostHeight) override {
+    return readPng(bytes, mostWidth, mostHeight);
+  }
+
+  std::vector<std::pair<std::string, std::string>> libraryVersions() override {
+    return {{"Pango", pango_version_string()}, {"HarfBuzz", hb_version_string()},
+            {"FreeType", freeTypeVersion()},   {"fontconfig", fontconfigVersion()},
+            {"Cairo", cairo_version_string()}, {"libpng", png_get_libpng_ver(nullptr)}};
+  }
+};
+
+}  // namespace
+
+Painter& cairoPainter() {
+  static CairoPainter painter;
+  return painter;
 }
 
 }  // namespace render

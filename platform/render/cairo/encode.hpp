@@ -1,12 +1,14 @@
 #pragma once
 
-// A display list as the bytes of a PNG or an SVG file; the host writes them out itself.
+// A display list as the bytes of a PNG or an SVG file; the host writes them out itself. The Cairo
+// painter is these, done here rather than forwarded to.
 
 #include <string>
 
 #include "platform/foundation/geometry.hpp"
 #include "platform/render/display_list.hpp"
 #include "platform/render/image.hpp"
+#include "platform/render/painter.hpp"
 #include "platform/text/pango/pango_text_measurer.hpp"
 
 namespace render {
@@ -26,5 +28,9 @@ Image rasterize(const DisplayList& list, foundation::Size pointSize, double scal
 std::string encodeSvg(const DisplayList& list, foundation::Size pointSize);
 std::string encodeSvg(const DisplayList& list, foundation::Size pointSize,
                       text::PangoTextMeasurer& measurer);
+
+// The painter of the functions above with text::PangoTextMeasurer::shared(), and of png_writer.hpp
+// and animated_png.hpp. Process-wide and thread-safe.
+Painter& cairoPainter();
 
 }  // namespace render

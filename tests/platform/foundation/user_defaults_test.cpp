@@ -320,6 +320,7 @@ TEST_F(UserDefaultsTest, AWriteKeepsWhatOthersWroteSinceOpenAndConvertsXmlToBina
   EXPECT_EQ(after->objectForKey("from_second"), Value::integer(2));
   EXPECT_EQ(after->objectForKey("from_first"), Value::integer(1));
   EXPECT_EQ(after->objectForKey("int_u64_max"), Value::unsignedInteger(UINT64_MAX));
+  EXPECT_TRUE(after->everyEntryReads());
   EXPECT_EQ(contents(store()).substr(0, 8), "bplist00");
 }
 
@@ -447,6 +448,9 @@ TEST_F(UserDefaultsTest, AWriteNeverReplacesAStoreItCannotRead) {
     const std::string before = contents(store());
     auto defaults = UserDefaults::open(kSuite);
     ASSERT_TRUE(defaults);
+    // Only the list that opens holds an entry that does not read; the others read as empty.
+    EXPECT_EQ(defaults->everyEntryReads(), std::string(row.label) != "malformed value")
+        << row.label;
     EXPECT_THROW(defaults->set("widget_leave", Value::integer(1)), std::runtime_error) << row.label;
     EXPECT_THROW(defaults->removeObject("k"), std::runtime_error) << row.label;
     EXPECT_EQ(contents(store()), before) << row.label;

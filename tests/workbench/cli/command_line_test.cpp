@@ -7,13 +7,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/executable_run.hpp"
 #include "tests/support/headless_chromium.hpp"
+#include "tests/support/parsed_json.hpp"
 #include "tests/support/shell_text.hpp"
 
 namespace {
@@ -24,13 +27,8 @@ using nlohmann::json;
 const fs::path kExamples = fs::path(TOVAL_SOURCE_DIR) / "examples";
 constexpr const char* kNow = "2026-12-18T09:30:00Z";
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-using toval_test::quoted;
+using toval_test::Outcome;
+using toval_test::parsedJson;
 using toval_test::readFile;
 
 class CommandLineTest : public testing::Test {
@@ -48,16 +46,10 @@ class CommandLineTest : public testing::Test {
     return runProgram(TOVAL_WIDGETS_EXE, arguments, input);
   }
 
-  // `environment` is prefixed as NAME=VALUE words, as sh takes them.
+  // `environment` is NAME=VALUE words, as sh takes them.
   Outcome runProgram(const fs::path& program, const std::vector<std::string>& arguments,
                      const std::string& input = "", const std::string& environment = "") const {
-    std::string command = environment + (environment.empty() ? "" : " ") + quoted(program);
-    for (const auto& argument : arguments) command += " " + quoted(argument);
-    const fs::path in = scratch_ / "stdin", out = scratch_ / "stdout", err = scratch_ / "stderr";
-    std::ofstream(in, std::ios::binary) << input;
-    command += " <" + quoted(in) + " >" + quoted(out) + " 2>" + quoted(err);
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out), readFile(err)};
+    return toval_test::runProgram(program, arguments, {.environment = environment, .input = input});
   }
 
   // Global options for a scenario's store at a fixed instant in Riyadh.
@@ -91,7 +83,7 @@ std::pair<unsigned, unsigned> pngSize(const std::string& bytes) {
 TEST_F(CommandLineTest, WidgetsListsTheHomeWidgetThenTheLiveActivity) {
   const Outcome result = run(plus(world("at-work"), {"widgets"}));
   ASSERT_EQ(result.status, 0) << result.err;
-  const json widgets = json::parse(result.out);
+  const json widgets = parsedJson(result.out);
   ASSERT_EQ(widgets.size(), 2u);
   EXPECT_EQ(widgets[0]["kind"], "TovalHomeWidget");
   EXPECT_EQ(widgets[0]["name"], "توفال");
@@ -136,7 +128,7 @@ TEST_F(CommandLineTest, DataCommandsAnswerFromTheScenarioStore) {
     SCOPED_TRACE(c.scenario + " " + c.command.front());
     const Outcome result = run(plus(world(c.scenario), c.command));
     ASSERT_EQ(result.status, 0) << result.err;
-    json entry = json::parse(result.out);
+    json entry = parsedJson(result.out);
     EXPECT_EQ(entry["date"], "2026-12-18T09:30:00.000Z");
     entry.erase("date");
     EXPECT_EQ(entry, c.expected);
@@ -146,7 +138,7 @@ TEST_F(CommandLineTest, DataCommandsAnswerFromTheScenarioStore) {
 TEST_F(CommandLineTest, TimelineHoldsOneEntryReloadedAnHourLater) {
   const Outcome result = run(plus(world("at-work"), {"timeline"}));
   ASSERT_EQ(result.status, 0) << result.err;
-  const json timeline = json::parse(result.out);
+  const json timeline = parsedJson(result.out);
   ASSERT_EQ(timeline["entries"].size(), 1u);
   EXPECT_EQ(timeline["entries"][0]["attState"], "in");
   EXPECT_EQ(timeline["entries"][0]["attTime"], "08:02");
@@ -270,7 +262,7 @@ TEST_F(CommandLineTest, WithoutItsModulesTheExecutableStillAnswersDataRequests) 
                                           (kExamples / "scenarios" / "at-work").string()};
   const Outcome timeline = runProgram(alone, plus(store, {"timeline"}));
   EXPECT_EQ(timeline.status, 0) << timeline.err;
-  EXPECT_EQ(json::parse(timeline.out)["entries"].size(), 1u);
+  EXPECT_EQ(parsedJson(timeline.out)["entries"].size(), 1u);
 
   // The world's locale and zone need ICU's module, and a render needs both modules: a failed
   // request, not a usage error.
@@ -425,6 +417,264 @@ TEST_F(CommandLineTest, EmptyValuesAndUnknownCommandsAreUsageErrors) {
   EXPECT_EQ(run(plus(root, {"defaults", "write", "group.toval", "k", "-string", ""})).status, 0);
 }
 
+// What the command line cannot place or take is one short line in its own words, naming the
+// argument: not CLI11's "The following arguments were not expected: dark --scheme", nor "--family
+// is required" for a misspelt --family, nor a 378-digit instant for a sweep's far end.
+TEST_F(CommandLineTest, MisplacedMisspeltAndMalformedArgumentsAreOneShortLine) {
+  const std::string out = (scratch_ / "never.png").string();
+  const std::string folder = (scratch_ / "never").string();
+  const std::string references = (scratch_ / "references").string();
+  const std::string escape = "\x1B[31mX";
+  const std::vector<std::string> sweep = {"sweep",   "--check-in", kNow,  "--presentation",
+                                          "minimal", "--out",      folder};
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      // Where an option goes.
+      {{"render", "--family", "small", "--out", out, "--scheme", "dark"},
+       2,
+       "--scheme is a global option: it goes before the command, as in toval-widgets --scheme "
+       "dark render"},
+      {{"inspect", "widget", "--family", "small", "--locale=en"},
+       2,
+       "--locale is a global option: it goes before the command, as in toval-widgets "
+       "--locale=en inspect widget"},
+      {{"--family", "small", "render", "--out", out},
+       2,
+       "--family is an option of render, inspect widget and simulate: it goes after the command"},
+      // A misspelt option is named before what it leaves missing, with the option it is near.
+      {{"render", "--famly", "small", "--out", out},
+       2,
+       "render: unknown option --famly (did you mean --family?)"},
+      {{"inspect", "widget", "--family", "small", "--entyr", "preview"},
+       2,
+       "inspect widget: unknown option --entyr (did you mean --entry?)"},
+      {{"--sheme", "dark", "timeline"}, 2, "unknown option --sheme (did you mean --scheme?)"},
+      {{"doctor", "--fix"}, 2, "doctor: unknown option --fix (see --help)"},
+      // Numbers: NaN compares false with both ends of a range.
+      {{"verify", "--references", references, "--precision", "nan"},
+       2,
+       "--precision: nan is not a number from 0 to 1"},
+      {{"verify", "--references", references, "--perceptual-precision", "nan"},
+       2,
+       "--perceptual-precision: nan is not a number from 0 to 1"},
+      {{"verify", "--references", references, "--precision", "abc"},
+       2,
+       "--precision: abc is not a number from 0 to 1"},
+      {{"record", "--references", references, "--precision", "-0.5"},
+       2,
+       "--precision: -0.5 is not a number from 0 to 1"},
+      {{"verify", "--references", references, "--precision", "1e400"},
+       2,
+       "--precision: 1e400 is not a number from 0 to 1"},
+      {{"preview", "--port", "80.5"}, 2, "--port: 80.5 is not a whole number from 0 to 65535"},
+      {{"preview", "--port", "65536"}, 2, "--port: 65536 is not a whole number from 0 to 65535"},
+      // A sweep's ends, far past any activity's life.
+      {plus(sweep, {"--from", "1e15s"}), 2,
+       "--from: \"1e15s\" is more than 8784h (366 days) from the timer's start"},
+      {plus(sweep, {"--to", "1e300h"}), 2, "--to: \"1e300h\" is more than 8784h"},
+      {plus(sweep, {"--from=-1e300h"}), 2, "--from: \"-1e300h\" is more than 8784h"},
+      // Terminal escapes in an argument are shown escaped, long arguments cut.
+      {{"render", "--family", escape, "--out", out},
+       2,
+       "--family: unknown family \"\\u001B[31mX\" (expected"},
+      {{"defaults", "read", "group.toval", escape}, 1, "no readable value for \\u001B[31mX"},
+      {{"render", "--family", "small", "--out", out, escape}, 2, "\\u001B[31mX"},
+      {{"render", "--\x1B[31m"}, 2, "render: unknown option --\\u001B[31m"},
+      {{"render", "--family", std::string(100000, 'x'), "--out", out},
+       2,
+       "unknown family \"" + std::string(64, 'x') + "…\" (100000 bytes)"},
+      {{"simulate", "--family", "small", "--from", std::string(5000, '9'), "--to", kNow, "--out",
+        folder},
+       2,
+       "--from: \"9999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Outcome result = run(plus(world("at-work"), c.arguments));
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_EQ(result.err.find("toval-widgets: error: "), 0u) << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(result.err.find('\x1B'), std::string::npos) << result.err;
+    EXPECT_LT(result.err.size(), 200u) << result.err;
+  }
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_FALSE(fs::exists(folder));
+}
+
+// A file or folder named by an option that cannot be read fails the request (exit 1), whichever
+// option names it; a value that is malformed, or a file whose text is, stays bad usage (exit 2).
+TEST_F(CommandLineTest, AnUnreadableFileFailsTheRequestAndAMalformedValueIsBadUsage) {
+  const std::string missing = (scratch_ / "missing.json").string();
+  const std::string aFolder = (scratch_ / "a-folder").string();
+  const std::string aFile = (scratch_ / "a-file.json").string();
+  const std::string fifo = (scratch_ / "fifo.json").string();
+  const std::string folder = (scratch_ / "never").string();
+  fs::create_directories(aFolder);
+  std::ofstream(aFile) << "not JSON";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto simulate = [&](const std::string& events) {
+    return std::vector<std::string>{
+        "simulate", "--family", "small", "--from", "2026-12-18T00:00:00Z", "--to", kNow,
+        "--events", events,     "--out", folder};
+  };
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {simulate(missing), 1, "--events: " + missing + " cannot be read: No such file"},
+      {simulate(aFolder), 1, "--events: " + aFolder + " is not a file"},
+      {simulate(fifo), 1, "--events: " + fifo + " is not a file"},
+      {{"gallery", "--suite", missing, "--out", folder},
+       1,
+       "--suite: " + missing + " cannot be read: No such file"},
+      {{"verify", "--references", folder, "--suite", fifo},
+       1,
+       "--suite: " + fifo + " is not a file"},
+      {{"gallery", "--scenarios", missing, "--out", folder},
+       1,
+       "--scenarios: " + missing + " cannot be read"},
+      {{"record", "--references", folder, "--scenarios", aFile},
+       1,
+       "--scenarios: " + aFile + " is not a folder"},
+      {{"activity", "--state", missing, "--presentation", "minimal", "--out", folder + ".png"},
+       1,
+       "--state: " + missing},
+      {{"doctor", "--state", aFolder}, 1, "--state: " + aFolder},
+      // Malformed: the value, or the text of the file it names.
+      {simulate(""), 2, "--events: the value is empty"},
+      {simulate(aFile), 2, "--events: "},
+      {{"gallery", "--suite", aFile, "--out", folder}, 2, "--suite: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Outcome result = run(plus(world("at-work"), c.arguments));
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_EQ(result.err.find("toval-widgets: error: " + c.message), 0u) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  }
+  EXPECT_FALSE(fs::exists(folder));
+}
+
+// A file or folder that cannot be made or written is one line naming the option and the path, not
+// the library's "filesystem error: cannot create directories: Not a directory [PATH]".
+TEST_F(CommandLineTest, APathThatCannotBeWrittenIsNamedWithItsOption) {
+  const std::string aFile = (scratch_ / "a-file").string();
+  std::ofstream(aFile) << "kept";
+  const std::string under = aFile + "/under";
+  const std::string suite = (scratch_ / "suite.json").string();
+  std::ofstream(suite) << R"({"devices": ["iphone-15-pro"], "locales": ["ar"],
+                             "textSizes": ["large"], "schemes": ["light"],
+                             "systemVersions": ["17.0"]})";
+  const std::string references = (scratch_ / "references").string();
+  const std::string report = (scratch_ / "report").string();
+  const std::vector<std::string> gate = {"--suite", suite, "--report", report};
+  ASSERT_EQ(run(plus(world("at-work"), plus({"record", "--references", references}, gate))).status,
+            0);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"sweep", "--check-in", kNow, "--presentation", "minimal", "--out", under},
+       "--out: cannot create directories " + under + ": Not a directory"},
+      {{"simulate", "--family", "small", "--from", "2026-12-18T00:00:00Z", "--to", kNow, "--out",
+        under},
+       "--out: cannot create directories " + under + ": Not a directory"},
+      {{"render", "--family", "small", "--out", under + ".png"},
+       "--out: cannot write " + under + ".png: "},
+      {{"gallery", "--out", under}, "--out: cannot make the folder " + under + ": Not a directory"},
+      {plus({"record", "--references", under}, gate),
+       "--references: cannot create directories " + under + ": Not a directory"},
+      {{"verify", "--references", references, "--suite", suite, "--report", under},
+       "--report: cannot make the report folder " + under},
+      {plus({"verify", "--references", references, "--junit", under + "/junit.xml"}, gate),
+       "--junit: cannot create directories " + under + ": Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Outcome result = run(plus(world("at-work"), c.arguments));
+    EXPECT_EQ(result.status, 1) << result.err;
+    // The gate's progress comes first; its failure is the last line.
+    const std::string last = result.err.substr(result.err.rfind('\n', result.err.size() - 2) + 1);
+    EXPECT_EQ(last.find("toval-widgets: error: " + c.message), 0u) << result.err;
+  }
+  const Outcome store = run({"--containers", under, "defaults", "write", "group.toval", "k", "1"});
+  EXPECT_EQ(store.status, 1);
+  EXPECT_EQ(store.err, "toval-widgets: error: --containers: cannot make the folder " + under +
+                           "/group.toval: Not a directory\n");
+  EXPECT_EQ(readFile(aFile), "kept");
+}
+
+// Every option says what it takes, and a number its range and default, in the help's own words.
+TEST_F(CommandLineTest, EveryOptionsHelpSaysWhatItTakes) {
+  std::vector<std::string> commands = {""};
+  std::map<std::string, std::string> helps;
+  while (!commands.empty()) {
+    const std::string command = commands.back();
+    commands.pop_back();
+    std::vector<std::string> arguments;
+    std::istringstream words(command);
+    for (std::string word; words >> word;) arguments.push_back(word);
+    arguments.push_back("--help");
+    const Outcome help = run(arguments);
+    ASSERT_EQ(help.status, 0) << command;
+    helps[command] = help.out;
+    const std::size_t listed = help.out.find("\nSubcommands:\n");
+    if (listed == std::string::npos) continue;
+    std::istringstream lines(help.out.substr(listed + 14));
+    for (std::string line; std::getline(lines, line) && !line.empty();) {
+      if (line.rfind("  ", 0) != 0 || line[2] == ' ') continue;
+      commands.push_back((command.empty() ? "" : command + " ") +
+                         line.substr(2, line.find(' ', 2) - 2));
+    }
+  }
+  // The crawl reached the commands, and the commands under inspect.
+  for (const char* command : {"verify", "record", "sweep", "simulate", "inspect widget"}) {
+    EXPECT_EQ(helps.count(command), 1u) << command;
+  }
+  for (const auto& [command, help] : helps) {
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("  -", 0) != 0) continue;
+      // "  --name TYPE    help": the type runs to the column's gap.
+      const std::size_t named = line.find(' ', 2);
+      if (named == std::string::npos || line[named + 1] == ' ') continue;  // a flag
+      const std::string type = line.substr(named + 1, line.find("  ", named + 1) - named - 1);
+      SCOPED_TRACE(command + ": " + line);
+      const std::string word = type.substr(0, type.find(' '));
+      for (const char* generic : {"TEXT", "FLOAT", "INT", "UINT", "NUMBER"}) {
+        EXPECT_NE(word, generic);
+      }
+      EXPECT_EQ(type.find('='), std::string::npos);
+      EXPECT_EQ(type.find(" in ["), std::string::npos);
+    }
+  }
+  struct Shown {
+    std::string command, option;
+  };
+  for (const Shown& shown : std::vector<Shown>{
+           {"verify", "--precision P (0..1, default 1)"},
+           {"record", "--perceptual-precision Q (0..1, default 1)"},
+           {"verify", "--report DIR (default verify-report)"},
+           {"record", "--references DIR REQUIRED"},
+           {"preview", "--port PORT (0..65535, default 8717)"},
+           {"render", "--entry ENTRY (default timeline)"},
+           {"sweep", "--from DURATION"},
+           {"", "--scheme SCHEME (default light)"},
+       }) {
+    EXPECT_NE(helps[shown.command].find("  " + shown.option), std::string::npos)
+        << shown.option << " in\n"
+        << helps[shown.command];
+  }
+}
+
 // Without --time-zone the zone is the environment's, TZ's POSIX rule included, never UTC in its
 // place.
 TEST_F(CommandLineTest, TheCheckInTimeIsShownInTheZoneTZNames) {
@@ -454,12 +704,12 @@ TEST_F(CommandLineTest, AFailedWriteLeavesNoFileBehind) {
   EXPECT_EQ(run(plus(world("at-work"), {"render", "--family", "large", "--out", image})).status, 2);
   EXPECT_EQ(readFile(image), "previous");
   // A render killed by a file-size limit as it writes the image leaves no temporary file.
-  std::string command = "ulimit -f 8; exec " + quoted(TOVAL_WIDGETS_EXE);
-  for (const auto& argument :
-       plus(world("at-work"), {"render", "--family", "medium", "--out", image.string()})) {
-    command += " " + quoted(argument);
-  }
-  EXPECT_NE(std::system((command + " 2>/dev/null").c_str()), 0);
+  EXPECT_NE(toval_test::runProgram(
+                TOVAL_WIDGETS_EXE,
+                plus(world("at-work"), {"render", "--family", "medium", "--out", image.string()}),
+                {.setup = "ulimit -f 8"})
+                .status,
+            0);
   EXPECT_EQ(readFile(image), "previous");
   for (const auto& item : fs::directory_iterator(scratch_)) {
     EXPECT_EQ(item.path().filename().string().rfind(".kept.png", 0), std::string::npos)
@@ -470,7 +720,7 @@ TEST_F(CommandLineTest, AFailedWriteLeavesNoFileBehind) {
 TEST_F(CommandLineTest, InspectShowsTheTapLinkTreeAndOneAccessibilityElement) {
   const Outcome result = run(plus(world("at-work"), {"inspect", "widget", "--family", "medium"}));
   ASSERT_EQ(result.status, 0) << result.err;
-  const json inspection = json::parse(result.out);
+  const json inspection = parsedJson(result.out);
   EXPECT_EQ(inspection["size"], json({{"width", 338}, {"height", 158}}));
   EXPECT_EQ(inspection["url"], "toval://attendance");
   ASSERT_EQ(inspection["accessibility"].size(), 1u);
@@ -497,10 +747,10 @@ TEST_F(CommandLineTest, DefaultsWritesReadsAndDeletesLikeThePhonesTool) {
   ASSERT_EQ(run(plus(root, {"defaults", "delete", "group.toval", "as_text"})).status, 0);
   const Outcome snapshot = run(plus(root, {"snapshot"}));
   ASSERT_EQ(snapshot.status, 0) << snapshot.err;
-  EXPECT_EQ(json::parse(snapshot.out)["leaveRemaining"], 12);
+  EXPECT_EQ(parsedJson(snapshot.out)["leaveRemaining"], 12);
   EXPECT_EQ(run(plus(root, {"defaults", "delete", "group.toval", "widget_leave"})).status, 0);
   EXPECT_EQ(run(plus(root, {"defaults", "read", "group.toval", "widget_leave"})).status, 1);
-  EXPECT_EQ(json::parse(run(plus(root, {"defaults", "read", "group.toval"})).out),
+  EXPECT_EQ(parsedJson(run(plus(root, {"defaults", "read", "group.toval"})).out),
             json({{"widget_att_state", "in"}}));
   struct Case {
     std::string label;
@@ -519,9 +769,62 @@ TEST_F(CommandLineTest, DefaultsWritesReadsAndDeletesLikeThePhonesTool) {
     EXPECT_EQ(run(plus(root, c.arguments)).status, c.status);
   }
   // None of the refused writes stored anything.
-  EXPECT_EQ(json::parse(run(plus(root, {"defaults", "read", "group.toval"})).out),
+  EXPECT_EQ(parsedJson(run(plus(root, {"defaults", "read", "group.toval"})).out),
             json({{"widget_att_state", "in"}}));
   EXPECT_FALSE(fs::exists(scratch_.parent_path() / "escape"));
+}
+
+// Every type name the defaults tool takes is in its help, and a value without one is text, as the
+// phone's tool stores it; when that text reads as a number or a boolean, the tool says which type
+// would have stored that, since the widget shows "—" for a text where it counts a number.
+TEST_F(CommandLineTest, DefaultsListsEveryTypeItTakesAndSaysWhenANumberWasStoredAsText) {
+  const std::vector<std::string> root = {"--containers", scratch_.string()};
+  const Outcome help = run({"defaults", "--help"});
+  ASSERT_EQ(help.status, 0);
+  struct Case {
+    std::vector<std::string> value;  // what follows the key
+    std::string stored;              // as `defaults read` prints it
+    std::string note;                // on stderr; empty for none
+  };
+  const std::vector<Case> cases = {
+      {{"-int", "12"}, "12", ""},
+      {{"-integer", "12"}, "12", ""},
+      {{"-float", "2.5"}, "2.5", ""},
+      {{"-string", "12"}, "\"12\"", ""},
+      {{"-bool", "yes"}, "true", ""},
+      {{"-boolean", "0"}, "false", ""},
+      {{"-date", "2026-12-18T06:00:00Z"}, "\"2026-12-18T06:00:00.000Z\"", ""},
+      {{"12"},
+       "\"12\"",
+       "toval-widgets: note: stored widget_leave as the text \"12\"; -int 12 stores it as a "
+       "number\n"},
+      {{"-7.5"}, "\"-7.5\"", "-float -7.5 stores it as a number"},
+      {{"no"}, "\"no\"", "-bool no stores it as a boolean"},
+      {{"in"}, "\"in\"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value.front());
+    if (c.value.size() == 2) {
+      EXPECT_NE(help.out.find(c.value.front()), std::string::npos) << help.out;
+    }
+    const Outcome written =
+        run(plus(root, plus({"defaults", "write", "group.toval", "widget_leave"}, c.value)));
+    ASSERT_EQ(written.status, 0) << written.err;
+    if (c.note.empty()) {
+      EXPECT_EQ(written.err, "");
+    } else {
+      EXPECT_NE(written.err.find(c.note), std::string::npos) << written.err;
+      EXPECT_EQ(std::count(written.err.begin(), written.err.end(), '\n'), 1) << written.err;
+    }
+    EXPECT_EQ(run(plus(root, {"defaults", "read", "group.toval", "widget_leave"})).out,
+              c.stored + "\n");
+  }
+  // The usage line names them too.
+  const Outcome usage = run(plus(root, {"defaults", "write", "group.toval"}));
+  EXPECT_EQ(usage.status, 2);
+  for (const char* type : {"-int", "-integer", "-float", "-string", "-bool", "-boolean", "-date"}) {
+    EXPECT_NE(usage.err.find(type), std::string::npos) << type << " in " << usage.err;
+  }
 }
 
 TEST_F(CommandLineTest, GalleryPageReferencesOnlyFilesItWrote) {
@@ -563,7 +866,7 @@ TEST_F(CommandLineTest, DoctorNamesEachFallBackAndExitsByWhatItFound) {
 
   const Outcome report = run(plus(root, {"doctor", "--json"}));
   ASSERT_EQ(report.status, 0) << report.err;
-  const json findings = json::parse(report.out)["findings"];
+  const json findings = parsedJson(report.out)["findings"];
   ASSERT_TRUE(findings.is_array());
   bool named = false;
   for (const json& finding : findings) {
@@ -624,7 +927,7 @@ TEST_F(CommandLineTest, InspectFindingsNameWhatRunsOutAndWhatIsCut) {
         run(plus(plus(world("at-work"), textSize), {"inspect", "widget", "--family", "small"}));
     EXPECT_EQ(result.status, 0) << result.err;
     std::set<std::string> found;
-    const json inspection = json::parse(result.out);
+    const json inspection = parsedJson(result.out);
     for (const json& finding : inspection["findings"]) {
       found.insert(finding["code"].get<std::string>());
       EXPECT_TRUE(finding["node"].contains("kind") && finding["node"].contains("frame"));

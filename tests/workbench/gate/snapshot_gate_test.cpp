@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "tests/support/declared_png.hpp"
+#include "tests/support/executable_run.hpp"
 #include "tests/support/headless_chromium.hpp"
+#include "tests/support/parsed_json.hpp"
 #include "tests/support/shell_text.hpp"
 
 namespace {
@@ -28,13 +30,8 @@ namespace fs = std::filesystem;
 
 const fs::path kExamples = fs::path(TOVAL_SOURCE_DIR) / "examples";
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-using toval_test::quoted;
+using toval_test::Outcome;
+using toval_test::parsedJson;
 using toval_test::readFile;
 
 void writeFile(const fs::path& path, const std::string& bytes) {
@@ -71,21 +68,16 @@ class SnapshotGateTest : public testing::Test {
   }
   void TearDown() override { fs::remove_all(scratch_); }
 
-  // `environment` is prefixed as NAME=VALUE words; CI is cleared unless it sets it.
+  // `environment` is NAME=VALUE words; CI is cleared unless it sets it.
   Outcome run(const std::vector<std::string>& arguments,
               const std::string& environment = "") const {
-    std::string command = "env -u CI " + environment + " " + quoted(TOVAL_WIDGETS_EXE);
-    for (const std::string& argument :
-         {std::string("--containers"), (kExamples / "containers").string(), std::string("--now"),
-          std::string("2026-12-18T09:30:00Z"), std::string("--time-zone"),
-          std::string("Asia/Riyadh"), std::string("--locale"), std::string("ar")}) {
-      command += " " + quoted(argument);
-    }
-    for (const auto& argument : arguments) command += " " + quoted(argument);
-    const fs::path out = scratch_ / "stdout", err = scratch_ / "stderr";
-    command += " </dev/null >" + quoted(out) + " 2>" + quoted(err);
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out), readFile(err)};
+    std::vector<std::string> words{"--containers", (kExamples / "containers").string(),
+                                   "--now",        "2026-12-18T09:30:00Z",
+                                   "--time-zone",  "Asia/Riyadh",
+                                   "--locale",     "ar"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return toval_test::runProgram(TOVAL_WIDGETS_EXE, words,
+                                  {.environment = "-u CI " + environment});
   }
 
   // verify or record over the small suite, with `extra` options.
@@ -685,7 +677,7 @@ TEST_F(SnapshotGateTest, VersionNamesTheRendererTheGateRecords) {
   EXPECT_NE(version.out.find("NotoSansArabicUI-Regular.ttf"), std::string::npos);
 
   recordAll();
-  const nlohmann::json recorded = nlohmann::json::parse(readFile(references_ / "renderer.json"));
+  const nlohmann::json recorded = parsedJson(readFile(references_ / "renderer.json"));
   EXPECT_NE(version.out.find("Pango " + recorded["libraries"]["Pango"].get<std::string>() + "\n"),
             std::string::npos);
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <nlohmann/json.hpp>
+
+#include "workbench/output/json_text.hpp"
 
 namespace host {
 namespace {
@@ -23,13 +26,22 @@ json stack(const char* kind, double x, std::vector<json> children) {
           {"children", children}};
 }
 
+json documentValue(const json& tree, const char* url) {
+  return {{"size", {{"width", 158}, {"height", 158}}},
+          {"url", url},
+          {"tree", tree},
+          {"accessibility", json::array({{{"label", "18"}}})},
+          {"hostValues", json::object()}};
+}
+
+// A reference as its file holds it.
 std::string document(const json& tree, const char* url = "toval://attendance") {
-  return json{{"size", {{"width", 158}, {"height", 158}}},
-              {"url", url},
-              {"tree", tree},
-              {"accessibility", json::array({{{"label", "18"}}})},
-              {"hostValues", json::object()}}
-      .dump();
+  return documentValue(tree, url).dump();
+}
+
+// A document as the gate draws it.
+nlohmann::ordered_json drawn(const json& tree, const char* url = "toval://attendance") {
+  return nlohmann::ordered_json(documentValue(tree, url));
 }
 
 TEST(TreeDifferences, NameWhatChangedInWords) {
@@ -71,13 +83,13 @@ TEST(TreeDifferences, NameWhatChangedInWords) {
        {"HStack → VStack"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(treeDifferences(document(reference), document(c.actual)), c.expected) << c.label;
+    EXPECT_EQ(treeDifferences(document(reference), drawn(c.actual)), c.expected) << c.label;
   }
 }
 
 TEST(TreeDifferences, NameTheSurfaceAroundTheTreeAndStopAtTheirMost) {
   const json tree = stack("HStack", 0, {});
-  EXPECT_EQ(treeDifferences(document(tree), document(tree, "toval://leave")),
+  EXPECT_EQ(treeDifferences(document(tree), drawn(tree, "toval://leave")),
             (std::vector<std::string>{"url toval://attendance → toval://leave"}));
 
   std::vector<json> many, moved;
@@ -86,12 +98,23 @@ TEST(TreeDifferences, NameTheSurfaceAroundTheTreeAndStopAtTheirMost) {
     moved.push_back(text("x", i, 3));
   }
   const auto lines =
-      treeDifferences(document(stack("HStack", 0, many)), document(stack("HStack", 0, moved)), 5);
+      treeDifferences(document(stack("HStack", 0, many)), drawn(stack("HStack", 0, moved)), 5);
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines.back(), "and 35 more");
 
-  EXPECT_THROW(treeDifferences("{\"size\": 1", document(tree)), std::invalid_argument);
-  EXPECT_THROW(treeDifferences("[]", document(tree)), std::invalid_argument);
+  EXPECT_THROW(treeDifferences("{\"size\": 1", drawn(tree)), std::invalid_argument);
+  EXPECT_THROW(treeDifferences("[]", drawn(tree)), std::invalid_argument);
+}
+
+// The drawn document is compared as its file reads back, without printing it to parse it again: a
+// text that is not UTF-8 is the U+FFFD its reference was printed with, and a coordinate that is
+// not a number the null it was printed as.
+TEST(TreeDifferences, CompareTheDrawnDocumentAsItsFileReadsBack) {
+  nlohmann::ordered_json actual = drawn(stack("HStack", 0, {text("\xff\xe2\x9c", 10, 0)}));
+  actual["tree"]["frame"]["x"] = std::nan("");
+  EXPECT_EQ(treeDifferences(printedJson(actual), actual), std::vector<std::string>{});
+  EXPECT_EQ(treeDifferences(document(stack("HStack", 0, {text("\uFFFD", 10, 0)})), actual),
+            (std::vector<std::string>{"Text \"\uFFFD\" → \"\uFFFD\uFFFD\""}));
 }
 
 // A reference may hold anything where the gate wrote an object, a text or a number: whatever it
@@ -141,7 +164,7 @@ TEST(TreeDifferences, AReferenceOfAnyShapeIsComparedInShortLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     std::vector<std::string> lines;
-    ASSERT_NO_THROW(lines = treeDifferences(c.reference, document(actual)));
+    ASSERT_NO_THROW(lines = treeDifferences(c.reference, drawn(actual)));
     EXPECT_FALSE(lines.empty());
     for (const std::string& line : lines) EXPECT_LT(line.size(), 300u) << line.substr(0, 300);
     EXPECT_TRUE(isInspectionDocument(c.reference));
@@ -149,7 +172,7 @@ TEST(TreeDifferences, AReferenceOfAnyShapeIsComparedInShortLines) {
 }
 
 TEST(TreeDifferences, WhatIsNoInspectDocumentSaysSo) {
-  const std::string actual = document(stack("HStack", 0, {}));
+  const nlohmann::ordered_json actual = drawn(stack("HStack", 0, {}));
   struct Case {
     const char* label;
     std::string reference;

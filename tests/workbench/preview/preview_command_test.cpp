@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "tests/support/executable_run.hpp"
 #include "tests/workbench/preview/preview_process.hpp"
 
 namespace {
@@ -72,9 +74,11 @@ TEST_F(PreviewCommandTest, ServesOnTheLoopbackFollowsTheStoreAndStopsOnASignal) 
       });
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const std::string write = std::string(TOVAL_WIDGETS_EXE) + " --containers " + root_.string() +
-                              " defaults write group.toval widget_leave -int 4";
-    ASSERT_EQ(std::system(write.c_str()), 0);
+    ASSERT_EQ(toval_test::runProgram(TOVAL_WIDGETS_EXE,
+                                     {"--containers", root_.string(), "defaults", "write",
+                                      "group.toval", "widget_leave", "-int", "4"})
+                  .status,
+              0);
     listening.join();
     EXPECT_TRUE(told);
 
@@ -92,7 +96,9 @@ TEST_F(PreviewCommandTest, ATakenPortOrABadOptionIsAOneLineError) {
       {{"preview", "--port", std::to_string(port)}, 1},
       {{"preview", "--port", "70000"}, 2},
       {{"preview", "--state", "-"}, 2},
-      {{"preview", "--scenarios", (scratch_ / "absent").string()}, 2},
+      // A folder that is not there is a failed request; a malformed value is bad usage.
+      {{"preview", "--scenarios", (scratch_ / "absent").string()}, 1},
+      {{"preview", "--state", scratch_.string()}, 1},
   };
   for (const auto& [arguments, status] : cases) {
     PreviewProcess failing(root_, arguments);
@@ -101,6 +107,30 @@ TEST_F(PreviewCommandTest, ATakenPortOrABadOptionIsAOneLineError) {
     const std::string errors = failing.errors();
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
   }
+}
+
+// The page follows its state file, so one not made yet is no failure; but it is said at the start,
+// and the Live Activity is drawn once the file is there.
+TEST_F(PreviewCommandTest, AStateFileNotThereYetIsSaidAndDrawnOnceItIs) {
+  const fs::path later = scratch_ / "later.json";
+  PreviewProcess preview(root_, {"preview", "--port", "0", "--state", later.string()});
+  const auto [address, port] = authorityOf(preview.firstLine());
+  ASSERT_GT(port, 0) << preview.errors();
+  EXPECT_NE(preview.errors().find("toval-widgets: warning: --state: " + later.string() +
+                                  " does not exist"),
+            std::string::npos)
+      << preview.errors();
+
+  httplib::Client client(address, port);
+  const std::string lockScreen = "/api/render?surface=lock-screen";
+  const auto before = client.Get(lockScreen);
+  ASSERT_TRUE(before);
+  EXPECT_NE(before->status, 200);
+  std::ofstream(later) << R"({"checkInDate": 787728600})";
+  const auto after = client.Get(lockScreen);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->status, 200) << after->body;
+  EXPECT_EQ(preview.stop(SIGTERM), 0) << preview.errors();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "tests/support/executable_run.hpp"
 #include "tests/support/headless_chromium.hpp"
 #include "tests/workbench/preview/preview_process.hpp"
 
@@ -92,9 +93,11 @@ TEST_F(PreviewInBrowserTest, ThePageDrawsEverySurfaceAndRedrawsOnAControlAndOnTh
 
   // The store changed on disk by another program: redrawn without a reload, the new value in
   // the store's table.
-  const std::string write = std::string(TOVAL_WIDGETS_EXE) + " --containers " + root_.string() +
-                            " defaults write group.toval widget_leave -int 4";
-  ASSERT_EQ(std::system(write.c_str()), 0);
+  ASSERT_EQ(toval_test::runProgram(TOVAL_WIDGETS_EXE,
+                                   {"--containers", root_.string(), "defaults", "write",
+                                    "group.toval", "widget_leave", "-int", "4"})
+                .status,
+            0);
   // The first redraw may come from the writer's first steps; the store's new value comes with
   // a redraw of its own.
   json changed = browser.evaluate(drawnAfter(dark["generation"]));

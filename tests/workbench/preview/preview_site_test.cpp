@@ -14,6 +14,7 @@
 #include "platform/foundation/date.hpp"
 #include "platform/foundation/user_defaults.hpp"
 #include "shell/toval_widgets_bundle.hpp"
+#include "tests/support/parsed_json.hpp"
 #include "tests/support/shell_text.hpp"
 #include "workbench/cli/defaults_tool.hpp"
 
@@ -28,6 +29,7 @@ constexpr const char* kAuthority = "127.0.0.1:8717";
 constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
 constexpr const char* kCheckIn = "2026-12-18T05:30:00Z";
 
+using toval_test::parsedJson;
 using toval_test::readFile;
 
 void writeFile(const fs::path& path, std::string_view bytes) {
@@ -100,7 +102,7 @@ class PreviewSiteTest : public testing::Test {
     controls.emplace_back("checkIn", kCheckIn);
     const HttpResponse answer = site_->answer(get("/api/inspect", controls));
     EXPECT_EQ(answer.status, 200) << answer.body;
-    return answer.status == 200 ? json::parse(answer.body) : json();
+    return answer.status == 200 ? parsedJson(answer.body) : json();
   }
 
   const std::vector<widgetkit::WidgetDescription> widgets_ =
@@ -256,7 +258,7 @@ TEST_F(PreviewSiteTest, StoreEditsGoThroughTheDefaultsWriterIntoTheContainersRoo
   for (const Case& c : refused) {
     const HttpResponse answer = site_->answer(post("/api/store", c.change));
     EXPECT_EQ(answer.status, c.status) << c.change.dump() << " " << answer.body;
-    EXPECT_FALSE(json::parse(answer.body).value("error", "").empty()) << answer.body;
+    EXPECT_FALSE(parsedJson(answer.body).value("error", "").empty()) << answer.body;
   }
   EXPECT_EQ(readFile(root_ / "group.toval/Library/Preferences/group.toval.plist"), before);
   EXPECT_FALSE(fs::exists(scratch_ / "escaped"));
@@ -267,17 +269,23 @@ TEST_F(PreviewSiteTest, StoreEditsGoThroughTheDefaultsWriterIntoTheContainersRoo
                         {{"suite", "group.toval"}, {"key", "widget_leave"}, {"type", "delete"}}))
           .status,
       200);
-  const json store = json::parse(site_->answer(get("/api/store")).body);
+  const json store = parsedJson(site_->answer(get("/api/store")).body);
   for (const json& value : store["suites"][0]["values"]) EXPECT_NE(value["key"], "widget_leave");
 
   // A scenario's store is shown, never written.
-  EXPECT_FALSE(json::parse(site_->answer(get("/api/store", {{"scenario", "at-work"}})).body)
+  EXPECT_FALSE(parsedJson(site_->answer(get("/api/store", {{"scenario", "at-work"}})).body)
                    .value("editable", true));
 }
 
 TEST_F(PreviewSiteTest, AHostileStoreIsDescribedAndStillDrawn) {
   site();
   const fs::path store = root_ / "group.toval/Library/Preferences/group.toval.plist";
+  // { "k": reference 2 } with only two objects: the frame reads, the value does not.
+  std::string badValue = std::string("bplist00") + "\xD1\x01\x02" + "\x51k" + "\x08\x0B" +
+                         std::string(6, '\0') + "\x01\x01";
+  for (const std::uint64_t field : {2, 0, 13}) {
+    for (int i = 7; i >= 0; --i) badValue.push_back(static_cast<char>(field >> (8 * i)));
+  }
   struct Case {
     const char* label;
     std::function<void()> make;
@@ -285,10 +293,13 @@ TEST_F(PreviewSiteTest, AHostileStoreIsDescribedAndStillDrawn) {
   };
   const std::vector<Case> cases = {
       {"missing", [&] { fs::remove(store); }, "no store file"},
+      {"an empty file", [&] { writeFile(store, ""); }, "an empty file"},
       {"not a property list", [&] { writeFile(store, "<html>not a store</html>"); },
        "not a property list"},
       {"a truncated binary list", [&] { writeFile(store, "bplist00\xd1\x01\x02"); },
        "not a property list"},
+      {"an entry that does not read", [&] { writeFile(store, badValue); },
+       "some entries of the store are malformed"},
       {"a folder in its place",
        [&] {
          fs::remove(store);
@@ -299,7 +310,7 @@ TEST_F(PreviewSiteTest, AHostileStoreIsDescribedAndStillDrawn) {
   for (const Case& c : cases) {
     fs::remove_all(store);
     c.make();
-    const json answer = json::parse(site_->answer(get("/api/store")).body);
+    const json answer = parsedJson(site_->answer(get("/api/store")).body);
     ASSERT_EQ(answer["suites"].size(), 1u) << c.label;
     EXPECT_NE(answer["suites"][0].value("problem", "").find(c.problem), std::string::npos)
         << c.label << ": " << answer.dump();
@@ -311,13 +322,13 @@ TEST_F(PreviewSiteTest, TheStateFileIsFollowedAndWrittenOnlyInsideTheContainersR
   const fs::path inside = root_ / "activity.json";
   writeFile(inside, readFile(fs::path(TOVAL_SOURCE_DIR) / "examples/states/at-work.json"));
   site(inside);
-  const json state = json::parse(site_->answer(get("/api/state")).body);
+  const json state = parsedJson(site_->answer(get("/api/state")).body);
   EXPECT_EQ(state["checkIn"], "2026-12-18T05:30:00.000Z");
   EXPECT_TRUE(state["problem"].is_null());
   EXPECT_TRUE(state["editable"]);
 
   ASSERT_EQ(site_->answer(post("/api/state", {{"checkIn", "2026-12-18T06:00:00Z"}})).status, 200);
-  EXPECT_EQ(json::parse(site_->answer(get("/api/state")).body)["checkIn"],
+  EXPECT_EQ(parsedJson(site_->answer(get("/api/state")).body)["checkIn"],
             "2026-12-18T06:00:00.000Z");
   EXPECT_EQ(site_->answer(post("/api/state", {{"checkIn", "soon"}})).status, 400);
 
@@ -329,7 +340,7 @@ TEST_F(PreviewSiteTest, TheStateFileIsFollowedAndWrittenOnlyInsideTheContainersR
   };
   for (const auto& [record, problem] : hostile) {
     writeFile(inside, record);
-    const json described = json::parse(site_->answer(get("/api/state")).body);
+    const json described = parsedJson(site_->answer(get("/api/state")).body);
     EXPECT_NE(described.value("problem", "").find(problem), std::string::npos) << described;
     const HttpResponse drawn =
         site_->answer(get("/api/render", {{"surface", "lock-screen"}, {"checkIn", kCheckIn}}));
@@ -342,7 +353,7 @@ TEST_F(PreviewSiteTest, TheStateFileIsFollowedAndWrittenOnlyInsideTheContainersR
   const std::string record = "{\"checkInDate\": 819264600}";
   writeFile(outside, record);
   site(outside);
-  EXPECT_FALSE(json::parse(site_->answer(get("/api/state")).body)["editable"]);
+  EXPECT_FALSE(parsedJson(site_->answer(get("/api/state")).body)["editable"]);
   EXPECT_EQ(site_->answer(post("/api/state", {{"checkIn", "2026-12-18T06:00:00Z"}})).status, 403);
   EXPECT_EQ(readFile(outside), record);
   // So it is when a link inside the root leads there.
@@ -363,7 +374,7 @@ TEST_F(PreviewSiteTest, TheDoctorAndTheSweepAnswerForTheWorldAsked) {
                                              {"value", "12"}}))
                 .status,
             200);
-  const json doctor = json::parse(site_->answer(get("/api/doctor")).body);
+  const json doctor = parsedJson(site_->answer(get("/api/doctor")).body);
   const auto about = [&](const json& findings, const std::string& subject) {
     return std::any_of(findings.begin(), findings.end(),
                        [&](const json& finding) { return finding["subject"] == subject; });
@@ -371,11 +382,11 @@ TEST_F(PreviewSiteTest, TheDoctorAndTheSweepAnswerForTheWorldAsked) {
   EXPECT_TRUE(about(doctor["findings"], "widget_leave")) << doctor;
   // A scenario is its own store.
   EXPECT_FALSE(about(
-      json::parse(site_->answer(get("/api/doctor", {{"scenario", "at-work"}})).body)["findings"],
+      parsedJson(site_->answer(get("/api/doctor", {{"scenario", "at-work"}})).body)["findings"],
       "widget_leave"));
 
   const json swept =
-      json::parse(site_->answer(get("/api/sweep", {{"checkIn", kCheckIn}})).body)["sweeps"];
+      parsedJson(site_->answer(get("/api/sweep", {{"checkIn", kCheckIn}})).body)["sweeps"];
   ASSERT_EQ(swept.size(), 5u) << swept;
   std::vector<double> instants;
   for (const json& frame : swept[0]["frames"]) instants.push_back(frame["elapsed"]);
@@ -383,7 +394,7 @@ TEST_F(PreviewSiteTest, TheDoctorAndTheSweepAnswerForTheWorldAsked) {
   EXPECT_NE(std::find(instants.begin(), instants.end(), 72000.0), instants.end()) << swept[0];
   // No island on the mini: the lock screen alone.
   EXPECT_EQ(
-      json::parse(
+      parsedJson(
           site_->answer(get("/api/sweep", {{"checkIn", kCheckIn}, {"device", "iphone-13-mini"}}))
               .body)["sweeps"]
           .size(),

@@ -15,6 +15,8 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/support/executable_run.hpp"
+#include "tests/support/parsed_json.hpp"
 #include "tests/support/shell_text.hpp"
 
 namespace {
@@ -25,12 +27,8 @@ using nlohmann::json;
 const fs::path kExamples = fs::path(TOVAL_SOURCE_DIR) / "examples";
 constexpr const char* kCheckIn = "2026-12-18T05:30:00Z";
 
-struct Outcome {
-  int status;
-  std::string err;
-};
-
-using toval_test::quoted;
+using toval_test::Outcome;
+using toval_test::parsedJson;
 using toval_test::readFile;
 
 std::pair<unsigned, unsigned> pngSize(const std::string& bytes) {
@@ -64,18 +62,15 @@ class TimeCommandsTest : public testing::Test {
   void TearDown() override { fs::remove_all(scratch_); }
 
   Outcome run(const std::vector<std::string>& arguments) const {
-    std::string command = quoted(TOVAL_WIDGETS_EXE) + " --locale ar --time-zone Asia/Riyadh";
-    for (const auto& argument : arguments) command += " " + quoted(argument);
-    const fs::path err = scratch_ / "stderr";
-    command += " </dev/null >/dev/null 2>" + quoted(err);
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(err)};
+    std::vector<std::string> words{"--locale", "ar", "--time-zone", "Asia/Riyadh"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return toval_test::runProgram(TOVAL_WIDGETS_EXE, words);
   }
 
   // The sweep's presentations by name.
   static std::map<std::string, json> presentations(const fs::path& out) {
     std::map<std::string, json> byName;
-    const json sweep = json::parse(readFile(out / "sweep.json"));
+    const json sweep = parsedJson(readFile(out / "sweep.json"));
     for (const json& presentation : sweep["presentations"]) {
       byName[presentation["presentation"].get<std::string>()] = presentation;
     }
@@ -278,7 +273,7 @@ TEST_F(TimeCommandsTest, SimulateReloadsByPolicyAndByTheAppAndFindsTheStaleWindo
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(filesUnder(store), before) << "the simulation wrote to the store it started from";
 
-  const json day = json::parse(readFile(out / "simulation.json"));
+  const json day = parsedJson(readFile(out / "simulation.json"));
   std::vector<std::pair<std::string, std::string>> reloads;
   for (const json& reload : day["reloads"]) {
     reloads.emplace_back(reload["at"], reload["reason"]);

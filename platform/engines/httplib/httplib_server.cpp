@@ -1,4 +1,4 @@
-#include "platform/engines/httplib_server.hpp"
+#include "platform/engines/httplib/httplib_server.hpp"
 
 #include <httplib.h>
 

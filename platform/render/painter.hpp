@@ -1,0 +1,46 @@
+#pragma once
+
+// Painting and encoding: a display list drawn as PNG or SVG bytes or as pixels, and PNG files read,
+// written and assembled into an animated PNG. The Cairo painter is the one implementation; the
+// host asks for it through drawing_engine.hpp.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/foundation/geometry.hpp"
+#include "platform/render/display_list.hpp"
+#include "platform/render/image.hpp"
+
+namespace render {
+
+class Painter {
+ public:
+  virtual ~Painter() = default;
+
+  // round(points * scale) pixels on each side. Throws std::invalid_argument for a size or scale
+  // that gives no pixel (or more than 32767 on a side), std::runtime_error when drawing fails.
+  virtual std::string encodePng(const DisplayList& list, foundation::Size pointSize,
+                                double scale) = 0;
+  // The same drawing in points, its texts also as invisible, selectable <text>.
+  virtual std::string encodeSvg(const DisplayList& list, foundation::Size pointSize) = 0;
+  // PNG files of encodePng as the frames of one animated PNG (see animated_png.hpp); throws
+  // std::invalid_argument for frames it cannot take.
+  virtual std::string animatePngs(const std::vector<std::string>& framePngs,
+                                  double frameSeconds) = 0;
+
+  // The pixels encodePng writes, before encoding, so that drawings compare without a PNG.
+  virtual Image rasterize(const DisplayList& list, foundation::Size pointSize, double scale) = 0;
+  // The PNG of those pixels: encodeImage(rasterize(...)) is encodePng(...) byte for byte.
+  virtual std::string encodeImage(const Image& image) = 0;
+  // Throws std::invalid_argument saying what is wrong for bytes that are not a whole PNG, and,
+  // before taking any memory for its pixels, for one wider or taller than the most given.
+  virtual Image decodePng(std::string_view bytes, int mostWidth, int mostHeight) = 0;
+
+  // The libraries text is shaped and drawn with, by name and running version, in a fixed order:
+  // Pango, HarfBuzz, FreeType, fontconfig, Cairo, libpng.
+  virtual std::vector<std::pair<std::string, std::string>> libraryVersions() = 0;
+};
+
+}  // namespace render
