@@ -1,8 +1,9 @@
 // Drawing a medium widget at 3x to PNG, beside writing a blank PNG of the same size with the same
-// encoder, and beside Cairo's own PNG writer on the same blank surface.
+// encoder, beside Cairo's own PNG writer on the same blank surface, and reading the PNG back.
 
 #include <benchmark/benchmark.h>
 #include <cairo/cairo.h>
+#include <png.h>
 
 #include <cstdint>
 #include <string>
@@ -153,13 +154,46 @@ void writeDrawn(benchmark::State& state) {
   const auto* pixels =
       reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface));
   const int stride = cairo_image_surface_get_stride(surface);
+  std::size_t bytes = 0;
   for (auto _ : state) {
     const std::string png = render::writePng({pixels, pixelWidth, pixelHeight, stride});
     benchmark::DoNotOptimize(png.data());
+    bytes = png.size();
   }
+  state.counters["file_bytes"] = static_cast<double>(bytes);
   cairo_surface_destroy(surface);
 }
 BENCHMARK(writeDrawn)->Unit(benchmark::kMicrosecond);
+
+// Reading the drawn widget's PNG back, as verify reads a reference, beside libpng's simplified
+// reader on the same bytes.
+std::string drawnPng() {
+  return render::encodePng(widget(), {pixelWidth / scale, pixelHeight / scale}, scale);
+}
+
+void readDrawn(benchmark::State& state) {
+  const std::string png = drawnPng();
+  for (auto _ : state) {
+    const render::Image image = render::readPng(png);
+    benchmark::DoNotOptimize(image.rgba.data());
+  }
+}
+BENCHMARK(readDrawn)->Unit(benchmark::kMicrosecond);
+
+void readDrawnWithLibpng(benchmark::State& state) {
+  const std::string png = drawnPng();
+  std::vector<std::uint8_t> rgba;
+  for (auto _ : state) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    png_image_begin_read_from_memory(&image, png.data(), png.size());
+    image.format = PNG_FORMAT_RGBA;
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr);
+    benchmark::DoNotOptimize(rgba.data());
+  }
+}
+BENCHMARK(readDrawnWithLibpng)->Unit(benchmark::kMicrosecond);
 
 void fullRenderWithCairoWriter(benchmark::State& state) {
   const render::DisplayList list = widget();

@@ -1,5 +1,7 @@
 #include "workbench/gate/parallel_runs.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -18,7 +20,11 @@ constexpr unsigned kMostDrawingThreads = 3;
 }  // namespace
 
 unsigned drawingThreads() {
-  return std::clamp(std::thread::hardware_concurrency(), 1u, kMostDrawingThreads);
+  // The CPUs this process may run on, not the machine's: a run pinned to two starts two.
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  const int allowed = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+  return std::clamp(static_cast<unsigned>(allowed), 1u, kMostDrawingThreads);
 }
 
 void runInParallel(std::size_t count, unsigned threads,

@@ -7,7 +7,7 @@
 
 namespace host {
 
-// The threads a run of snapshots uses: the machine's cores, at most kMostDrawingThreads.
+// The threads a run of snapshots uses: the CPUs the process may run on, at most 3.
 unsigned drawingThreads();
 
 // Calls work(i) for every i below `count`, spread over `threads` threads (the calling one

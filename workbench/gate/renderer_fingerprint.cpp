@@ -36,6 +36,7 @@ RendererFingerprint built() {
   RendererFingerprint fingerprint;
   fingerprint.libraries = render::drawingEngine().painter().libraryVersions();
   fingerprint.libraries.emplace_back("ICU", foundation::internationalization().version());
+  fingerprint.hinting = "none";  // the text engine turns FreeType's hinting off
   for (const text::FontFile& file : text::FontFaces::standard().files) {
     std::error_code error;
     const std::uintmax_t bytes = std::filesystem::file_size(file.path, error);
@@ -58,7 +59,8 @@ std::string fingerprintJson(const RendererFingerprint& fingerprint) {
   for (const auto& font : fingerprint.fonts) {
     fonts.push_back({{"path", font.path}, {"bytes", font.bytes}, {"checksum", font.checksum}});
   }
-  return printedJson({{"libraries", libraries}, {"fonts", fonts}});
+  return printedJson(
+      {{"libraries", libraries}, {"fonts", fonts}, {"hinting", fingerprint.hinting}});
 }
 
 RendererFingerprint fingerprintFromJson(std::string_view json) {
@@ -78,6 +80,7 @@ RendererFingerprint fingerprintFromJson(std::string_view json) {
                                    font.at("bytes").get<std::uintmax_t>(),
                                    font.at("checksum").get<std::string>()});
     }
+    fingerprint.hinting = document.value("hinting", std::string("unrecorded"));
   } catch (const ordered_json::exception&) {
     throw std::invalid_argument("not a renderer description");
   }
@@ -97,6 +100,8 @@ std::vector<std::string> fingerprintDifferences(const RendererFingerprint& refer
     const std::string before = versionIn(reference, name);
     if (before != version) differences.push_back(name + " " + before + " → " + version);
   }
+  if (reference.hinting != current.hinting)
+    differences.push_back("hinting " + reference.hinting + " → " + current.hinting);
   const auto fontIn = [](const RendererFingerprint& fingerprint, const std::string& path) {
     for (const auto& font : fingerprint.fonts) {
       if (font.path == path) return &font;
@@ -124,6 +129,7 @@ std::vector<std::string> fingerprintDifferences(const RendererFingerprint& refer
 std::string fingerprintText(const RendererFingerprint& fingerprint) {
   std::string text;
   for (const auto& [name, version] : fingerprint.libraries) text += name + " " + version + "\n";
+  text += "hinting " + fingerprint.hinting + "\n";
   for (const auto& font : fingerprint.fonts) {
     text += "font " + font.path + " (" + std::to_string(font.bytes) + " bytes, " + font.checksum +
             ")\n";

@@ -21,6 +21,9 @@ struct RendererFingerprint {
   };
   std::vector<std::pair<std::string, std::string>> libraries;  // name, version
   std::vector<FontFile> fonts;
+  // How glyphs are rasterised: "none", outlines as designed; "unrecorded" in references made
+  // before it was recorded.
+  std::string hinting;
   friend bool operator==(const RendererFingerprint&, const RendererFingerprint&) = default;
 };
 

@@ -1,37 +1,22 @@
 #include "platform/render/cairo/png_writer.hpp"
 
+#include <libdeflate.h>
 #include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
-#include <csetjmp>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 namespace render {
 
 namespace {
-
-struct Sink {
-  std::string bytes;
-  std::string error;
-};
-
-void append(png_structp png, png_bytep data, png_size_t length) {
-  static_cast<Sink*>(png_get_io_ptr(png))
-      ->bytes.append(reinterpret_cast<const char*>(data), length);
-}
-
-void flush(png_structp) {}
-
-void onError(png_structp png, png_const_charp message) {
-  static_cast<Sink*>(png_get_error_ptr(png))->error = message;
-  png_longjmp(png, 1);
-}
-
-void onWarning(png_structp, png_const_charp) {}
 
 // Cairo's native-endian word to RGBA in memory order, for a clear or an opaque pixel.
 constexpr std::uint32_t reordered(std::uint32_t p) {
@@ -117,37 +102,77 @@ class StraightRows final : public RowSource {
   const Image& image_;
 };
 
-// libpng reports errors by longjmp; nothing with a destructor lives between here and libpng's
-// frames.
-bool encode(png_structp png, png_infop info, int width, int height, RowSource& rows) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(png, Z_BEST_SPEED);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_buffer_size(png, 1 << 16);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y) png_write_row(png, rows.row(y));
-  png_write_end(png, info);
-  return true;
+// Big-endian chunk fields.
+void putWord(std::string& out, std::uint32_t v) {
+  const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                         static_cast<char>(v >> 8), static_cast<char>(v)};
+  out.append(bytes, 4);
 }
 
+std::uint32_t word(const unsigned char* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+void putChunk(std::string& out, const char type[4], const char* data, std::size_t length) {
+  putWord(out, static_cast<std::uint32_t>(length));
+  const std::size_t start = out.size();
+  out.append(type, 4);
+  out.append(data, length);
+  putWord(out,
+          static_cast<std::uint32_t>(libdeflate_crc32(0, out.data() + start, out.size() - start)));
+}
+
+constexpr std::array<unsigned char, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// The rows with no filter, at zlib's fastest level, in one IDAT written in place: zlib deflates
+// raw and libdeflate sums the rows and chunks (its Adler-32 took 0.05 ms over a medium widget's
+// rows, zlib's 0.77). A blank medium widget at 3x is written in 3.3 ms where libpng over zlib took
+// 5.5, a drawn one in 4.9-6.4 against 7.6-7.7, the same bytes (render_bench, paired runs).
+// libdeflate's own level 1 executes fewer instructions and makes a file 25% smaller, but took 7.4
+// ms of CPU against zlib's 4.9 over the same rows (libdeflate 1.14, pinned to one core, interleaved
+// runs).
 std::string written(int width, int height, RowSource& rows) {
-  Sink sink;
-  sink.bytes.reserve(static_cast<std::size_t>(width) * height / 4 + 1024);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, onError, onWarning);
-  if (!png) throw std::runtime_error("render: libpng failed to start");
-  png_infop info = png_create_info_struct(png);
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    throw std::runtime_error("render: libpng failed to start");
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+  std::string out;
+  out.reserve(rowBytes * static_cast<std::size_t>(height) / 32 + 1024);
+  out.append(reinterpret_cast<const char*>(kSignature.data()), kSignature.size());
+  std::string header;
+  putWord(header, static_cast<std::uint32_t>(width));
+  putWord(header, static_cast<std::uint32_t>(height));
+  header += std::string{8, 6, 0, 0, 0};  // 8-bit RGBA, deflate, adaptive filters, not interlaced
+  putChunk(out, "IHDR", header.data(), header.size());
+
+  const std::size_t idat = out.size();
+  out.append(4, '\0');            // the length, once known
+  out.append("IDAT\x78\x01", 6);  // a zlib stream's header: deflate, 32 KB window, fastest
+  z_stream z{};
+  if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("render: zlib failed to start");
+  std::uint32_t adler = 1;
+  std::vector<unsigned char> line(rowBytes + 1);  // the filter byte, 0, then the row
+  std::array<unsigned char, 1 << 14> deflated;
+  int status = Z_OK;
+  for (int y = 0; y < height && status == Z_OK; ++y) {
+    std::memcpy(line.data() + 1, rows.row(y), rowBytes);
+    adler = libdeflate_adler32(adler, line.data(), line.size());
+    z.next_in = line.data();
+    z.avail_in = static_cast<uInt>(line.size());
+    const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = deflated.data();
+      z.avail_out = static_cast<uInt>(deflated.size());
+      status = deflate(&z, flush);
+      out.append(reinterpret_cast<const char*>(deflated.data()), deflated.size() - z.avail_out);
+    } while (status == Z_OK && (z.avail_in > 0 || flush == Z_FINISH));
   }
-  png_set_write_fn(png, &sink, append, flush);
-  const bool done = encode(png, info, width, height, rows);
-  png_destroy_write_struct(&png, &info);
-  if (!done) throw std::runtime_error("render: libpng failed: " + sink.error);
-  return std::move(sink.bytes);
+  deflateEnd(&z);
+  if (status != Z_STREAM_END) throw std::runtime_error("render: zlib failed to compress");
+  putWord(out, adler);
+  const std::size_t length = out.size() - idat - 8;
+  for (int i = 0; i < 4; ++i) out[idat + i] = static_cast<char>(length >> (24 - 8 * i));
+  putWord(out, static_cast<std::uint32_t>(libdeflate_crc32(0, out.data() + idat + 4, length + 4)));
+  putChunk(out, "IEND", nullptr, 0);
+  return out;
 }
 
 void checkPixels(const PremultipliedPixels& pixels) {
@@ -193,7 +218,134 @@ std::string writePng(const Image& image) {
   return written(image.width, image.height, rows);
 }
 
+namespace {
+
+// Cairo's limit on a side bounds what a reference can be, and what memory a header can ask for.
+constexpr std::uint32_t kLargestSide = 32767;
+
+std::invalid_argument badSize(std::uint32_t width, std::uint32_t height) {
+  return std::invalid_argument("not a readable PNG (" + std::to_string(width) + "x" +
+                               std::to_string(height) + " pixels)");
+}
+
+struct DecompressorDeleter {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+unsigned char paeth(unsigned char a, unsigned char b, unsigned char c) {
+  const int p = a + b - c;
+  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// Undoes each row's filter, moving the rows down over their filter bytes: row y's pixels end up
+// at y * rowBytes, before where its filtered bytes began, so each byte is read before anything is
+// written over it.
+bool unfilter(unsigned char* data, std::size_t rowBytes, std::uint32_t height) {
+  constexpr std::size_t bpp = 4;
+  for (std::size_t y = 0; y < height; ++y) {
+    const unsigned char* in = data + y * (rowBytes + 1);
+    const unsigned char filter = *in++;
+    unsigned char* out = data + y * rowBytes;
+    const unsigned char* up = y > 0 ? out - rowBytes : nullptr;
+    switch (filter) {
+      case 0:
+        std::memmove(out, in, rowBytes);
+        break;
+      case 1:
+        for (std::size_t i = 0; i < rowBytes; ++i)
+          out[i] = static_cast<unsigned char>(in[i] + (i >= bpp ? out[i - bpp] : 0));
+        break;
+      case 2:
+        for (std::size_t i = 0; i < rowBytes; ++i)
+          out[i] = static_cast<unsigned char>(in[i] + (up ? up[i] : 0));
+        break;
+      case 3:
+        for (std::size_t i = 0; i < rowBytes; ++i) {
+          const unsigned left = i >= bpp ? out[i - bpp] : 0, above = up ? up[i] : 0;
+          out[i] = static_cast<unsigned char>(in[i] + (left + above) / 2);
+        }
+        break;
+      case 4:
+        for (std::size_t i = 0; i < rowBytes; ++i) {
+          const unsigned char left = i >= bpp ? out[i - bpp] : 0, above = up ? up[i] : 0,
+                              corner = up && i >= bpp ? up[i - bpp] : 0;
+          out[i] = static_cast<unsigned char>(in[i] + paeth(left, above, corner));
+        }
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+// The PNGs we write and record, 8-bit RGBA without interlacing or colour chunks, inflated whole
+// by libdeflate: verify's reference of a medium widget decodes in a fraction of libpng's time
+// (render_bench). Nothing for any other PNG, or one that is damaged: libpng reads those and says
+// what is wrong.
+std::optional<Image> readOurPng(std::string_view bytes, std::uint32_t mostWidth,
+                                std::uint32_t mostHeight) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  if (size < 8 + 25 || std::memcmp(p, kSignature.data(), 8) != 0) return std::nullopt;
+  std::string idat;
+  std::uint32_t width = 0, height = 0;
+  bool ended = false;
+  for (std::size_t at = 8; at < size;) {
+    if (size - at < 12) return std::nullopt;
+    const std::uint32_t length = word(p + at);
+    if (length > size - at - 12) return std::nullopt;
+    const unsigned char* type = p + at + 4;
+    const unsigned char* data = type + 4;
+    if (word(data + length) != libdeflate_crc32(0, type, length + 4)) return std::nullopt;
+    const std::string_view name(reinterpret_cast<const char*>(type), 4);
+    if (at == 8) {
+      // 8-bit RGBA, deflate, standard filters, no interlace.
+      if (name != "IHDR" || length != 13 || data[8] != 8 || data[9] != 6 || data[10] != 0 ||
+          data[11] != 0 || data[12] != 0)
+        return std::nullopt;
+      width = word(data);
+      height = word(data + 4);
+      if (width == 0 || height == 0 || width > mostWidth || height > mostHeight)
+        throw badSize(width, height);
+    } else if (name == "IDAT") {
+      idat.append(reinterpret_cast<const char*>(data), length);
+    } else if (name == "IEND") {
+      ended = true;
+      break;
+    } else if (!(type[0] & 0x20) || name == "gAMA" || name == "cHRM" || name == "sRGB" ||
+               name == "iCCP" || name == "sBIT" || name == "tRNS") {
+      return std::nullopt;  // critical, or changes the colours libpng gives
+    }
+    at += std::size_t{length} + 12;
+  }
+  if (!ended || idat.empty()) return std::nullopt;
+  const std::size_t rowBytes = std::size_t{width} * 4;
+  Image image{static_cast<int>(width), static_cast<int>(height), {}};
+  image.rgba.resize((rowBytes + 1) * height);
+  std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(
+      libdeflate_alloc_decompressor());
+  if (!decompressor) throw std::runtime_error("render: libdeflate failed to start");
+  // Exactly the rows' bytes, or it is not decoded here.
+  if (libdeflate_zlib_decompress(decompressor.get(), idat.data(), idat.size(), image.rgba.data(),
+                                 image.rgba.size(), nullptr) != LIBDEFLATE_SUCCESS)
+    return std::nullopt;
+  idat = {};
+  if (!unfilter(image.rgba.data(), rowBytes, height)) return std::nullopt;
+  image.rgba.resize(rowBytes * height);
+  return image;
+}
+
+}  // namespace
+
 Image readPng(std::string_view bytes, int mostWidth, int mostHeight) {
+  const auto most = [](int given) {
+    return std::min(static_cast<std::uint32_t>(std::max(given, 0)), kLargestSide);
+  };
+  if (std::optional<Image> ours = readOurPng(bytes, most(mostWidth), most(mostHeight))) {
+    return *std::move(ours);
+  }
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   const auto failed = [&png](const char* what) {
@@ -203,16 +355,10 @@ Image readPng(std::string_view bytes, int mostWidth, int mostHeight) {
   };
   if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) throw failed("header");
   png.format = PNG_FORMAT_RGBA;
-  // Cairo's limit on a side bounds what a reference can be, and what memory a header can ask for.
-  constexpr png_uint_32 kLargestSide = 32767;
-  const auto most = [&](int given) {
-    return std::min(static_cast<png_uint_32>(std::max(given, 0)), kLargestSide);
-  };
   if (png.width == 0 || png.height == 0 || png.width > most(mostWidth) ||
       png.height > most(mostHeight)) {
     png_image_free(&png);
-    throw std::invalid_argument("not a readable PNG (" + std::to_string(png.width) + "x" +
-                                std::to_string(png.height) + " pixels)");
+    throw badSize(png.width, png.height);
   }
   Image image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
   image.rgba.resize(PNG_IMAGE_SIZE(png));

@@ -20,10 +20,10 @@ struct PremultipliedPixels {
 };
 
 // An 8-bit RGBA PNG with the colours un-premultiplied, at zlib's fastest level with no filter:
-// a blank medium widget at 3x is written in 6.5 ms where Cairo's own writer (level 6, adaptive
+// a blank medium widget at 3x is written in 3.3 ms where Cairo's own writer (level 6, adaptive
 // filters) takes 40; a drawn widget's file is as small as Cairo's (52 KB), a blank one 8.5 KB
 // instead of 2 (render_bench). Throws std::invalid_argument for an empty or malformed image,
-// std::runtime_error when libpng fails.
+// std::runtime_error when zlib fails.
 std::string writePng(const PremultipliedPixels& pixels);
 
 // Pixels Cairo drew into `image` (its rows packed, as ARGB32 words) made straight RGBA in
@@ -34,10 +34,11 @@ void unpremultiplyInPlace(Image& image);
 // writePng(p) byte for byte.
 std::string writePng(const Image& image);
 
-// Any PNG as straight 8-bit RGBA. Throws std::invalid_argument saying what is wrong for bytes that
-// are not a whole PNG (cut short, a bad chunk, not a PNG at all), and for one wider or taller than
-// the most given (or than Cairo draws) before taking memory for it: a 313-byte PNG may declare
-// 30000×30000 pixels, 3.6 GB.
+// Any PNG as straight 8-bit RGBA; ours (8-bit RGBA, no colour chunks) inflated by libdeflate, in a
+// quarter of libpng's time, the rest by libpng. Throws std::invalid_argument saying what is wrong
+// for bytes that are not a whole PNG (cut short, a bad chunk, not a PNG at all), and for one wider
+// or taller than the most given (or than Cairo draws) before taking memory for it: 59 bytes may
+// declare 30000×30000 pixels, 3.6 GB.
 Image readPng(std::string_view bytes, int mostWidth = 32767, int mostHeight = 32767);
 
 }  // namespace render

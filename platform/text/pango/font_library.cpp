@@ -2,6 +2,7 @@
 
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,8 +10,13 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <optional>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace text {
@@ -99,6 +105,83 @@ void release(PangoFontMap* fontMap) {
   finalized->done.wait_for(lock, std::chrono::seconds(2), [&] { return finalized->finalized; });
 }
 
+// The faces, scanned once into fontconfig's cache in a folder of ours: scanning our six files took
+// 7.7 million instructions of a medium render's 97 (FcFreeTypeQueryAll, callgrind), reading their
+// cache a small part of that. The folder holds links to the files and is named after their paths,
+// sizes and times, so a changed file makes a new one; it is made whole under another name and
+// renamed, so runs starting together never see half of it. Outlines unhinted, as drawn.
+namespace fs = std::filesystem;
+
+std::optional<fs::path> cacheRoot() {
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/')
+    return fs::path(xdg) / "toval-widgets";
+  if (const char* home = std::getenv("HOME"); home && *home == '/')
+    return fs::path(home) / ".cache" / "toval-widgets";
+  return std::nullopt;
+}
+
+std::optional<fs::path> linkedFaces(const fs::path& root, const FontFaces& faces) {
+  std::string key;
+  for (const auto& file : faces.files) {
+    struct stat info {};
+    if (::stat(file.path.c_str(), &info) != 0) return std::nullopt;
+    key += file.path + '\n' + std::to_string(info.st_size) + '\n' +
+           std::to_string(info.st_mtim.tv_sec) + '.' + std::to_string(info.st_mtim.tv_nsec) + '\n';
+  }
+  char name[32];
+  std::snprintf(name, sizeof name, "faces-%016zx", std::hash<std::string>{}(key));
+  const fs::path folder = root / name;
+  std::error_code error;
+  if (fs::is_directory(folder, error)) return folder;
+  const fs::path making = root / (std::string(name) + ".making-" + std::to_string(::getpid()));
+  fs::create_directories(making, error);
+  if (error) return std::nullopt;
+  for (std::size_t i = 0; i < faces.files.size(); ++i) {
+    const fs::path target = faces.files[i].path;
+    fs::create_symlink(target, making / (std::to_string(i) + "-" + target.filename().string()),
+                       error);
+    if (error) break;
+  }
+  if (!error) fs::rename(making, folder, error);
+  if (error) fs::remove_all(making, error);  // another run's folder, made meanwhile, stands
+  return fs::is_directory(folder, error) ? std::optional(folder) : std::nullopt;
+}
+
+bool plainPath(std::string_view path) {
+  return path.find_first_of("<>&\"'") == std::string_view::npos;
+}
+
+// Whether the faces came from the cache; otherwise `config` is as it was given.
+bool addCachedFaces(FcConfig* config, const FontFaces& faces) {
+  const std::optional<fs::path> root = cacheRoot();
+  if (!root) return false;
+  const std::optional<fs::path> folder = linkedFaces(*root, faces);
+  if (!folder) return false;
+  const std::string cache = (*root / "fontconfig").string();
+  if (!plainPath(cache)) return false;
+  const std::string conf = "<fontconfig><cachedir>" + cache + "</cachedir></fontconfig>";
+  if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(conf.c_str()),
+                                      FcFalse))
+    return false;
+  if (!FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(folder->c_str())))
+    return false;
+  FcFontSet* added = FcConfigGetFonts(config, FcSetApplication);
+  return added && added->nfont >= static_cast<int>(faces.files.size());
+}
+
+// Hinting off in every pattern, so that FreeType loads outlines as designed whatever Cairo's
+// options say (FT_LOAD_NO_HINTING).
+void unhinted(FcConfig* config) {
+  FcConfigParseAndLoadFromMemory(config,
+                                 reinterpret_cast<const FcChar8*>(
+                                     "<fontconfig><match target=\"pattern\"><edit name=\"hinting\" "
+                                     "mode=\"assign\"><bool>false</bool></edit></match>"
+                                     "<match target=\"font\"><edit name=\"hinting\" "
+                                     "mode=\"assign\"><bool>false</bool></edit></match>"
+                                     "</fontconfig>"),
+                                 FcFalse);
+}
+
 GLogWriterOutput exitOnFatal(GLogLevelFlags level, const GLogField* fields, gsize count,
                              gpointer data) {
   if ((level & (G_LOG_LEVEL_ERROR | G_LOG_FLAG_FATAL)) == 0)
@@ -127,7 +210,15 @@ FontLibrary::FontLibrary(const FontFaces& faces) {
   reportFatalGLibErrorsAsExit();
   for (const auto& file : faces.files) checkReadable(file);
   config_ = FcConfigCreate();
-  if (!config_ || !FcConfigBuildFonts(config_)) throw FontError("text: fontconfig failed to start");
+  if (!config_) throw FontError("text: fontconfig failed to start");
+  unhinted(config_);
+  if (!FcConfigBuildFonts(config_)) throw FontError("text: fontconfig failed to start");
+  if (addCachedFaces(config_, faces)) {
+    CurrentConfiguration::add(config_);
+    return;
+  }
+  // No cache folder (no home, a read-only one): the files scanned as they are.
+  FcConfigAppFontClear(config_);
   for (const auto& file : faces.files) {
     if (!FcConfigAppFontAddFile(config_, reinterpret_cast<const FcChar8*>(file.path.c_str()))) {
       FcConfigDestroy(config_);

@@ -350,24 +350,5 @@ TEST(ReadPng, RefusesWhatIsNotAWholePng) {
   for (const auto& c : cases) EXPECT_THROW(readPng(c.bytes), std::invalid_argument) << c.label;
 }
 
-// The gate decodes a reference only as large as its drawing: past that, a PNG is refused before
-// memory is taken for its pixels.
-TEST(ReadPng, TakesNoMoreThanTheMostItIsGiven) {
-  const std::string png = encodePng(DisplayList{}, {10, 20}, 3);  // 30x60 pixels
-  struct Case {
-    int mostWidth, mostHeight;
-    bool reads;
-  };
-  const Case cases[] = {
-      {30, 60, true}, {29, 60, false}, {30, 59, false}, {0, 0, false}, {40000, 40000, true}};
-  for (const auto& c : cases) {
-    if (c.reads) {
-      EXPECT_EQ(readPng(png, c.mostWidth, c.mostHeight).width, 30) << c.mostWidth;
-    } else {
-      EXPECT_THROW(readPng(png, c.mostWidth, c.mostHeight), std::invalid_argument) << c.mostWidth;
-    }
-  }
-}
-
 }  // namespace
 }  // namespace render

@@ -2,8 +2,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -393,6 +397,55 @@ TEST(PangoTextMeasurerFonts, RoundedTextUsesARoundedFaceWhenOneIsGiven) {
   EXPECT_GT(rounded, regular * 1.05);
   EXPECT_EQ(PangoTextMeasurer::shared().measure({.text = pangram, .font = {.rounded = true}}).size,
             PangoTextMeasurer::shared().measure({.text = pangram}).size);
+}
+
+// The faces come from fontconfig's cache in a folder of ours once it is made, and from the files
+// themselves where no folder can be: the same text measures the same every way.
+TEST(PangoTextMeasurerFonts, MeasuresTheSameWithAndWithoutItsFontCache) {
+  namespace fs = std::filesystem;
+  const fs::path root =
+      fs::temp_directory_path() / ("font-cache-test-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  std::ofstream(root / "a-file") << "not a folder";
+  const char* saved = std::getenv("XDG_CACHE_HOME");
+  const std::string savedValue = saved ? saved : "";
+  const std::vector<TextRequest> requests = {
+      {.text = arabicDone, .font = {.size = 17, .weight = 700}},
+      {.text = pangram, .font = {.size = 13}, .maxWidth = 90, .lineLimit = 2},
+      {.text = arabicOnDuty, .direction = Direction::rightToLeft}};
+  std::vector<TextMeasurement> expected;
+  for (const auto& request : requests)
+    expected.push_back(PangoTextMeasurer::shared().measure(request));
+  struct Case {
+    const char* label;
+    fs::path cacheHome;
+    bool cached;
+  };
+  const Case cases[] = {
+      {"a new cache", root / "new", true},
+      {"the cache made just now", root / "new", true},
+      {"a cache home that is a file", root / "a-file", false},
+  };
+  for (const auto& c : cases) {
+    ::setenv("XDG_CACHE_HOME", c.cacheHome.c_str(), 1);
+    PangoTextMeasurer measurer;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+      const TextMeasurement m = measurer.measure(requests[i]);
+      EXPECT_EQ(m.size, expected[i].size) << c.label << ", request " << i;
+      EXPECT_EQ(m.shownText, expected[i].shownText) << c.label << ", request " << i;
+    }
+    EXPECT_TRUE(measurer.missingGlyphs({.text = arabicDone}).empty()) << c.label;
+    const fs::path caches = c.cacheHome / "toval-widgets" / "fontconfig";
+    std::error_code error;
+    const bool written = fs::is_directory(caches, error) && !fs::is_empty(caches, error);
+    EXPECT_EQ(written, c.cached) << c.label;
+  }
+  if (saved)
+    ::setenv("XDG_CACHE_HOME", savedValue.c_str(), 1);
+  else
+    ::unsetenv("XDG_CACHE_HOME");
+  fs::remove_all(root);
 }
 
 }  // namespace

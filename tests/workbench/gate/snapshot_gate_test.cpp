@@ -334,6 +334,18 @@ TEST_F(SnapshotGateTest, AReferenceFromAnotherRendererIsSaidFirst) {
       << readFile(junit);
 }
 
+// References recorded before the rasteriser's hinting was recorded are told apart from ours.
+TEST_F(SnapshotGateTest, AReferenceWithoutItsHintingSaysSo) {
+  recordAll();
+  std::string renderer = readFile(references_ / "renderer.json");
+  ASSERT_NE(renderer.find("\"hinting\": \"none\""), std::string::npos) << renderer;
+  renderer = std::regex_replace(renderer, std::regex(",\\s*\"hinting\": \"none\""), "");
+  writeFile(references_ / "renderer.json", renderer);
+  const Outcome matching = gate("verify");
+  EXPECT_EQ(matching.status, 0) << matching.err;
+  EXPECT_NE(matching.err.find("hinting unrecorded → none"), std::string::npos) << matching.err;
+}
+
 TEST_F(SnapshotGateTest, BadInputIsOneLineAndChangesNoReference) {
   recordAll();
   const std::string small = std::string(kSmall);
