@@ -17,8 +17,9 @@ namespace host {
 // unpacked), so only a file that is not a reference meets it.
 inline constexpr std::size_t kLargestReferenceFile = 16u << 20;
 
-// An inspect document of ours is at most 11 KB (the examples' medium widget); parsing one takes
-// about 20 times its size, so a hostile document is refused long before it costs much.
+// An inspect document of ours is at most 11 KB (the examples' medium widget). Parsed, a document
+// takes about 25 times its size (a megabyte of numbers: 26 MB; 14 MB of them took 270 MB), so a
+// hostile one is refused long before it costs much.
 inline constexpr std::size_t kLargestReferenceDocument = 1u << 20;
 
 struct ReferenceFileProblem {

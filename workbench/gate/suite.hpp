@@ -60,8 +60,8 @@ SuiteAxes readSuiteFile(const std::filesystem::path& file);
 std::vector<std::pair<std::string, std::filesystem::path>> scenarioRoots(
     const std::filesystem::path& scenarios);
 
-// The most snapshots a suite may have: the examples' gallery has 104, and 100,000 take about five
-// minutes to verify at 2.8 ms each (bench/README.md).
+// The most snapshots a suite may have: the examples' gallery has 104; 100,000 take about 90 s to
+// verify (0.88 ms each, snapshot_gate_bench) and six minutes to record (3.5 ms each).
 inline constexpr std::size_t kMostSnapshots = 100'000;
 
 struct Suite {
