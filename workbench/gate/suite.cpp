@@ -154,9 +154,14 @@ double plannedSnapshots(const std::vector<widgetkit::WidgetDescription>& widgets
   return planned;
 }
 
-[[noreturn]] void tooManySnapshots(const std::string& howMany) {
-  throw RequestError("the suite makes " + howMany + " snapshots, more than the " +
-                     std::to_string(kMostSnapshots) +
+// `planned` when it is known (it is not while a sweep's frames are found).
+[[noreturn]] void tooManySnapshots(std::optional<double> planned) {
+  char count[32];
+  std::snprintf(count, sizeof count, "%.0f", planned.value_or(0));
+  throw RequestError("the suite makes " +
+                     (planned ? std::string(count) + " snapshots, more than the "
+                              : std::string("more than the ")) +
+                     std::to_string(kMostSnapshots) + (planned ? "" : " snapshots") +
                      " a suite may have (name fewer devices, locales, text sizes, schemes, system "
                      "versions, elapsed times or scenarios)");
 }
@@ -262,7 +267,7 @@ void addSweepSnapshots(Suite& suite, const widgetkit::ActivityWidgetDescription&
     }
     const std::vector<foundation::Date> instants =
         sweepInstants(presentations, presentation, {}, point.world);
-    if (suite.snapshots.size() + instants.size() > kMostSnapshots) tooManySnapshots("more");
+    if (suite.snapshots.size() + instants.size() > kMostSnapshots) tooManySnapshots(std::nullopt);
     const std::string strip =
         fittedName("sweep-" + std::string(nameOf(presentation)) + point.nameSuffix);
     for (const foundation::Date at : instants) {
@@ -439,9 +444,7 @@ Suite makeSuite(const std::vector<widgetkit::WidgetDescription>& widgets, const 
                                 : std::vector<std::pair<std::string, std::filesystem::path>>{};
   if (const double planned = plannedSnapshots(widgets, fixed, stores.size(), axes);
       planned > kMostSnapshots) {
-    char howMany[32];
-    std::snprintf(howMany, sizeof howMany, "%.0f", planned);
-    tooManySnapshots(howMany);
+    tooManySnapshots(planned);
   }
   const std::vector<AxisPoint> points = axisPoints(fixed, axes);
 
