@@ -1,16 +1,25 @@
 // The live preview's answer to a control change, measured from the browser: the time from the
 // control's change event to the new picture decoded on the page, in a warm preview process, beside
-// the same picture drawn by a fresh `render` process.
+// the same picture drawn by a fresh `render` process. And a request of the page on a connection of
+// its own beside clients that do not behave, beside the same request with no other client.
 
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/headless_chromium.hpp"
@@ -131,3 +140,98 @@ void BM_RenderInAFreshProcess(benchmark::State& state) {
 BENCHMARK(BM_RenderInAFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
 
 }  // namespace
+
+// A connection to the loopback port, or -1.
+int connectTo(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    return fd;
+  }
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+// GET `path` on a connection of its own, read to the server's close; false when it does not come
+// whole within 30 s.
+bool fetched(int port, const std::string& path) {
+  const int fd = connectTo(port);
+  if (fd < 0) return false;
+  const std::string request = "GET " + path +
+                              " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                              "\r\nConnection: close\r\n\r\n";
+  bool whole = ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(request.size());
+  std::string answer;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (whole) {
+    pollfd polled{fd, POLLIN, 0};
+    if (std::chrono::steady_clock::now() > end || ::poll(&polled, 1, 100) < 0) {
+      whole = false;
+      break;
+    }
+    char buffer[16384];
+    if (polled.revents == 0) continue;
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    answer.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return whole && answer.rfind("HTTP/1.1 200", 0) == 0;
+}
+
+// The page's request (the page, its config or a picture) beside range(0) connections that send
+// nothing and range(1) clients that send a byte of their request every 2 s; (0, 0) is the
+// baseline. Each iteration opens a connection of its own, as a browser's first requests do.
+void BM_PageRequestBesideIdleAndSlowClients(benchmark::State& state, const char* path) {
+  Preview preview;
+  const auto colon = preview.url.rfind(':');
+  if (preview.url.empty() || colon == std::string::npos) {
+    state.SkipWithError("the preview did not start");
+    return;
+  }
+  const int port = std::stoi(preview.url.substr(colon + 1));
+  fetched(port, path);  // the first picture loads the fonts
+  std::vector<int> idle;
+  for (int i = 0; i < state.range(0); ++i) idle.push_back(connectTo(port));
+  std::vector<int> slow;
+  for (int i = 0; i < state.range(1); ++i) slow.push_back(connectTo(port));
+  std::atomic<bool> done = false;
+  std::thread dripping([&] {
+    const std::string request =
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+    for (std::size_t at = 0; !done && at < request.size(); ++at) {
+      for (const int fd : slow) ::send(fd, request.data() + at, 1, MSG_NOSIGNAL);
+      for (int waited = 0; !done && waited < 200; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+  });
+  for (auto _ : state) {
+    if (!fetched(port, path)) {
+      state.SkipWithError("the page's request was not answered within 30 s");
+      break;
+    }
+  }
+  done = true;
+  dripping.join();
+  for (const int fd : idle) ::close(fd);
+  for (const int fd : slow) ::close(fd);
+}
+BENCHMARK_CAPTURE(BM_PageRequestBesideIdleAndSlowClients, config, "/api/config")
+    ->Args({0, 0})
+    ->Args({200, 13})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(300);
+BENCHMARK_CAPTURE(BM_PageRequestBesideIdleAndSlowClients, picture, "/api/render?surface=medium")
+    ->Args({0, 0})
+    ->Args({200, 13})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(100);
+
+

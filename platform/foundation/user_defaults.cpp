@@ -302,6 +302,9 @@ std::optional<UserDefaults> UserDefaults::open(std::string_view suiteName, OpenR
   OpenReport& found = report != nullptr ? *report : ignored;
   found = OpenReport{};
   if (!isValidSuiteName(suiteName)) return std::nullopt;
+  if (const ThreadWorld* world = WorldScope::current(); world && world->suiteOpening) {
+    world->suiteOpening(suiteName);
+  }
   std::string container = rootText();
   if (container.empty()) {
     // No home to hold the default root: nothing is looked for under the working folder.

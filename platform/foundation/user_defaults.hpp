@@ -63,7 +63,8 @@ class UserDefaults {
 
   // nullopt when the name is not valid or the suite's container folder does not exist or cannot
   // be opened. A container without a store opens as an empty store. With `report`, open also
-  // says which of these it found; what it returns is the same.
+  // says which of these it found; what it returns is the same. A valid name is first handed to
+  // the thread world's suiteOpening, when it has one (world_scope.hpp).
   static std::optional<UserDefaults> open(std::string_view suiteName, OpenReport* report = nullptr);
 
   std::optional<PropertyListValue> objectForKey(std::string_view key) const;

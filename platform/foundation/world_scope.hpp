@@ -5,8 +5,10 @@
 // locale and zone and the running system's version read what it sets, and the process-wide
 // settings only for what it leaves unset.
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/foundation/date.hpp"
 #include "platform/foundation/locale.hpp"
@@ -21,6 +23,10 @@ struct ThreadWorld {
   std::optional<Locale> locale;
   std::optional<TimeZone> timeZone;
   std::optional<OperatingSystemVersion> systemVersion;
+  // Called with a suite's name as UserDefaults::open is about to read it (valid names only): a
+  // host that gives a run a private copy of the containers root copies the suite in then, and
+  // learns which suites a widget reads.
+  std::function<void(std::string_view suite)> suiteOpening;
 };
 
 class WorldScope {

@@ -11,7 +11,8 @@ foundation::ThreadWorld HostWorld::threadWorld() const {
           .containersRoot = root.empty() ? std::nullopt : std::optional(std::move(root)),
           .locale = locale,
           .timeZone = timeZone,
-          .systemVersion = systemVersion};
+          .systemVersion = systemVersion,
+          .suiteOpening = suiteOpening};
 }
 
 foundation::Locale HostWorld::effectiveLocale() const {

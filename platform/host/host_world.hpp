@@ -4,9 +4,11 @@
 // device and system, the colour scheme and text size (worldFrom makes one from settings).
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/foundation/date.hpp"
 #include "platform/foundation/locale.hpp"
@@ -33,6 +35,8 @@ struct HostWorld {
   ui::ColorScheme colorScheme = ui::ColorScheme::light;
   ui::DynamicTypeSize textSize = ui::DynamicTypeSize::large;
   std::shared_ptr<const ui::StringTable> stringTable;
+  // Passed on to the thread's world (foundation::ThreadWorld::suiteOpening); none by default.
+  std::function<void(std::string_view suite)> suiteOpening;
 
   // The same settings for one thread: what runs inside foundation::WorldScope(world.threadWorld())
   // reads this world through the platform's ambient API (the clock, the store, the current

@@ -11,6 +11,7 @@
 #include "workbench/cli/preview_command.hpp"
 #include "workbench/cli/simulate_command.hpp"
 #include "workbench/cli/sweep_command.hpp"
+#include "workbench/time/simulation.hpp"
 
 namespace host {
 namespace {
@@ -196,14 +197,16 @@ std::vector<Command> makeCommands() {
              .typeName = "ISO-8601",
              .required = true},
             {.name = "--to",
-             .help = "The day's end, ISO-8601",
+             .help = "The day's end, ISO-8601, at most " + std::to_string(longestSimulationDays) +
+                     " days after --from",
              .typeName = "ISO-8601",
              .required = true},
             {.name = "--events",
              .help = "A JSON list of the app's writes, deletes and reload requests",
              .typeName = "FILE"},
             {.name = "--suite",
-             .help = "The app group the events write to (default: the only one in the root)",
+             .help = "The app group the events write to, one the widget reads (default: "
+                     "the one it reads)",
              .typeName = "SUITE"},
             {.name = "--out", .help = "The folder to write", .typeName = "DIR", .required = true}},
        .run = runSimulate},

@@ -1,5 +1,6 @@
 #include "workbench/cli/simulate_command.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -9,6 +10,7 @@
 #include "workbench/cli/command_inputs.hpp"
 #include "workbench/cli/command_line.hpp"
 #include "workbench/cli/message_line.hpp"
+#include "workbench/output/quoted_text.hpp"
 #include "workbench/time/private_containers.hpp"
 #include "workbench/time/simulation.hpp"
 
@@ -36,25 +38,27 @@ std::string eventsFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The suite the events write to: --suite, or the one app group the containers root holds.
-std::string suiteFor(const std::string& named, const std::filesystem::path& root) {
+// The suite the events write to: --suite, which must be one the widget reads, or the one suite
+// it reads; none when nothing is written and none is named.
+std::string suiteFor(const std::string& named, const std::vector<std::string>& read, bool writes) {
+  std::string reads;
+  for (const std::string& suite : read) reads += (reads.empty() ? "" : ", ") + suite;
+  if (reads.empty()) reads = "no app group";
   if (!named.empty()) {
     if (!foundation::UserDefaults::isValidSuiteName(named)) {
-      throw UsageError("--suite: " + quotedArgument(named) + " is not a valid suite name");
+      throw UsageError("--suite: " + quotedInput(named) + " is not a valid suite name");
+    }
+    if (std::find(read.begin(), read.end(), named) == read.end()) {
+      throw UsageError("--suite: the widget reads " + reads + ", not " + quotedInput(named));
     }
     return named;
   }
-  std::vector<std::string> suites;
-  std::error_code error;
-  for (std::filesystem::directory_iterator item(root, error), end; !error && item != end;
-       item.increment(error)) {
-    if (item->is_directory(error)) suites.push_back(item->path().filename().string());
+  if (!writes) return {};
+  if (read.size() == 1) return read.front();
+  if (read.empty()) {
+    throw UsageError("--events: the widget reads no app group, so what they write is never shown");
   }
-  if (suites.size() != 1) {
-    throw UsageError("--suite: the containers root holds " + std::to_string(suites.size()) +
-                     " app groups; name the one the events write to");
-  }
-  return suites.front();
+  throw UsageError("--suite: the widget reads " + reads + "; name the one the events write to");
 }
 
 }  // namespace
@@ -71,6 +75,12 @@ int runSimulate(const Request& request) {
   if (simulation.to < simulation.from) {
     throw UsageError("--to: the day ends (" + to + ") before it starts (" + from + ")");
   }
+  if (simulation.to.timeIntervalSinceReferenceDate() -
+          simulation.from.timeIntervalSinceReferenceDate() >
+      longestSimulationDays * 86400.0) {
+    throw UsageError("--to: " + to + " is more than " + std::to_string(longestSimulationDays) +
+                     " days after --from " + from);
+  }
   if (const std::string& events = request.text("--events"); !events.empty()) {
     simulation.events = fromOption("--events", [&] {
       return parseStoreEvents(eventsFile(events), simulation.from, simulation.to);
@@ -79,16 +89,16 @@ int runSimulate(const Request& request) {
   const bool writes =
       std::any_of(simulation.events.begin(), simulation.events.end(),
                   [](const auto& e) { return e.action != StoreEvent::Action::reload; });
-  const std::string& suite = request.text("--suite");
-  if (writes || !suite.empty()) simulation.suite = suiteFor(suite, world.containersRoot);
+  // Readers never write: the widget is asked in place which suites it reads.
+  simulation.suite =
+      suiteFor(request.text("--suite"),
+               suitesRead(widget, simulation.family, simulation.from, world), writes);
   const std::string& out = request.text("--out");
   refuseNonFolder("--out", out);
 
   requireAddressSpace(drawingAddressSpace, "draw");
-  const PrivateContainers containers(world.containersRoot);
-  HostWorld privateWorld = world;
-  privateWorld.containersRoot = containers.root();
-  const Simulation day = simulate(widget, simulation, privateWorld);
+  PrivateContainers containers(world.containersRoot);
+  const Simulation day = simulate(widget, simulation, containers.world(world));
   writeSimulation(day, simulation, out, request.err);
   return exitSuccess;
 }

@@ -117,7 +117,7 @@ int runSweep(const Request& request) {
   for (const PresentationSweep& swept : sweeps) {
     for (const SweepFrame& frame : swept.frames) {
       if (!frame.fits) {
-        request.err << "toval-widgets: " << nameOf(swept.presentation) << " does not fit at "
+        request.err << "toval-widgets: error: " << nameOf(swept.presentation) << " does not fit at "
                     << frame.at.iso8601String() << ": " << frame.misfit << "\n";
         return exitRequestFailed;
       }

@@ -11,7 +11,7 @@
 
 namespace host {
 
-void writeImages(std::vector<ImageJob>& jobs, std::ostream& progress) {
+void writeImages(std::vector<ImageJob>& jobs, std::ostream& progress, std::size_t filesAfter) {
   render::Painter& engine = render::drawingEngine().painter();
   std::atomic<std::size_t> next = 0;
   std::mutex reporting;
@@ -27,8 +27,8 @@ void writeImages(std::vector<ImageJob>& jobs, std::ostream& progress) {
         if (job.file.empty()) continue;
         writeFileAtomically(job.file, job.png);
         const std::lock_guard lock(reporting);
-        progress << "[" << ++written << "/" << files << "] " << job.file.filename().string()
-                 << "\n";
+        progress << "[" << ++written << "/" << files + filesAfter << "] "
+                 << job.file.filename().string() << "\n";
       } catch (...) {
         failures[i] = std::current_exception();
       }

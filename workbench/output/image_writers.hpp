@@ -23,8 +23,9 @@ struct ImageJob {
 };
 
 // Encodes every job and writes the files that have a path, reporting each written file on
-// `progress`; rethrows the first failure once all have stopped. Three threads at most: each adds
-// its text engine and an image's pixels, about 3 MiB of peak memory.
-void writeImages(std::vector<ImageJob>& jobs, std::ostream& progress);
+// `progress` as "[n/N] name", N counting `filesAfter` more that the caller writes next; rethrows
+// the first failure once all have stopped. Three threads at most: each adds its text engine and
+// an image's pixels, about 3 MiB of peak memory.
+void writeImages(std::vector<ImageJob>& jobs, std::ostream& progress, std::size_t filesAfter = 0);
 
 }  // namespace host

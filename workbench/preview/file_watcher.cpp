@@ -5,9 +5,13 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <string_view>
 #include <system_error>
+
+#include "platform/foundation/ascii.hpp"
 
 namespace host {
 namespace {
@@ -20,6 +24,20 @@ constexpr int kMostWatches = 512;
 
 constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                   IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+
+// A writer's temporary is not the file until it is renamed into place, which comes as an event
+// of its own: telling on the temporary redrew from the old file while a slow write was still
+// flushing, and the page showed that picture beside the new file's table. Our atomic files name
+// them ".name.XXXXXX"; the store's writer, as mkstemp does, "<suite>.plist.XXXXXX".
+bool isTemporary(std::string_view name) {
+  if (name.starts_with('.')) return true;
+  constexpr std::string_view kStore = ".plist.";
+  constexpr std::size_t kSuffix = 6;
+  if (name.size() <= kStore.size() + kSuffix) return false;
+  const std::string_view suffix = name.substr(name.size() - kSuffix);
+  return name.substr(name.size() - kSuffix - kStore.size(), kStore.size()) == kStore &&
+         std::all_of(suffix.begin(), suffix.end(), foundation::ascii::isAlphanumeric);
+}
 
 }  // namespace
 
@@ -106,10 +124,7 @@ void FileWatcher::run() {
       for (ssize_t at = 0; at < n;) {
         const auto* event = reinterpret_cast<const inotify_event*>(events.data() + at);
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        // A writer's temporary (".group.toval.plist.XXXXXX") is not the file until it is renamed
-        // into place, which comes as an event of its own: telling on the temporary would redraw
-        // from the old file while a slow write is still flushing.
-        if (event->len > 0 && event->name[0] == '.') continue;
+        if (event->len > 0 && isTemporary(event->name)) continue;
         pending = true;
       }
     }

@@ -1,5 +1,6 @@
 #include "workbench/preview/preview_site.hpp"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/ascii.hpp"
@@ -95,7 +96,12 @@ HttpResponse PreviewSite::answer(const HttpRequest& request) {
 }
 
 HttpResponse PreviewSite::route(const HttpRequest& request) {
-  // A page of another site whose name was rebound to the loopback still sends its own name.
+  // A page of another site whose name was rebound to the loopback still sends its own name; a
+  // second name beside it would pass a check of the first.
+  const auto hosts = std::count_if(
+      request.headers.begin(), request.headers.end(),
+      [](const auto& field) { return foundation::ascii::lowercased(field.first) == "host"; });
+  if (hosts > 1) return text(400, "a request names one Host");
   const auto host = request.header("Host");
   if (!host || foundation::ascii::lowercased(*host) != settings_.authority) {
     return text(403, "this preview answers only at http://" + settings_.authority + "/");

@@ -4,10 +4,10 @@
 // the checks that keep it to the one page it served. Answers depend only on the request, the
 // files on disk and the settings, so the server can be anything that carries requests.
 //
-// Safe by default: a request must name the host and port the preview printed (a page of another
-// site that rebinds its name to the loopback is refused), only the routes below exist, and the
-// store and the state file change only on a POST that carries the run's token, which only the
-// served page holds, and only under the containers root.
+// Safe by default: a request must name the host and port the preview printed, and name it once (a
+// page of another site that rebinds its name to the loopback is refused), only the routes below
+// exist, and the store and the state file change only on a POST that carries the run's token,
+// which only the served page holds, and only under the containers root.
 //
 // Where each job is: the routes and the checks in front of them here (preview_site.cpp); the
 // controls read into a world (preview_controls.cpp); what the page opens with (preview_config);

@@ -51,12 +51,24 @@ struct Simulation {
 // host rations reloads too, and a provider asking for the past would otherwise never let go.
 inline constexpr double minimumReloadInterval = 300;
 
+// The longest range a simulation covers: a month of reloads every five minutes is 8,928 images
+// (ten years wrote 10,000 files and grew past 1.2 GB before they were bounded).
+inline constexpr int longestSimulationDays = 31;
+
+// The suites the widget's provider opens for a timeline at `at`, in the order it opens them.
+std::vector<std::string> suitesRead(const widgetkit::StaticWidgetDescription& widget,
+                                    ui::WidgetFamily family, foundation::Date at,
+                                    const HostWorld& world);
+
 // Runs the day in `world`, whose containers root is written to: give it a private copy. Each
-// instant runs in a world scope of its own on the calling thread.
+// instant runs in a world scope of its own on the calling thread. Throws InputError for a range
+// that ends before it starts or is longer than longestSimulationDays.
 Simulation simulate(const widgetkit::StaticWidgetDescription& widget,
                     const SimulationRequest& request, const HostWorld& world);
 
-// Writes simulation.json, a PNG per reload, filmstrip.png and index.html into `out`.
+// Writes simulation.json, a PNG per reload, the filmstrip (filmstrip.png, then filmstrip-2.png
+// and on for a day too long for a page) and index.html into `out`, all at once when every one
+// is written (staged_output.hpp), replacing what an earlier simulation wrote there.
 void writeSimulation(const Simulation& simulation, const SimulationRequest& request,
                      const std::filesystem::path& out, std::ostream& progress);
 

@@ -6,6 +6,8 @@
 
 #include "platform/host/errors.hpp"
 #include "workbench/output/json_text.hpp"
+#include "workbench/output/quoted_text.hpp"
+#include "workbench/time/checked_json.hpp"
 
 namespace host {
 namespace {
@@ -13,8 +15,16 @@ namespace {
 using foundation::PropertyListValue;
 using nlohmann::json;
 
+// A list of events, each an object, a write's values and a date's object below it.
+constexpr std::size_t kDeepestEvents = 8;
+
 [[noreturn]] void fail(std::size_t index, const std::string& what) {
   throw InputError("event " + std::to_string(index + 1) + ": " + what);
+}
+
+// A value of the file, as an error quotes it.
+std::string shown(const json& value) {
+  return quotedInput(value.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 PropertyListValue storedValue(std::size_t index, const std::string& key, const json& value) {
@@ -39,10 +49,10 @@ PropertyListValue storedValue(std::size_t index, const std::string& key, const j
   if (value.is_object() && value.size() == 1 && value.contains("date") &&
       value["date"].is_string()) {
     const auto date = foundation::Date::fromISO8601(value["date"].get<std::string>());
-    if (!date) fail(index, "\"" + key + "\": the date is not an ISO-8601 instant");
+    if (!date) fail(index, quotedInput(key) + ": the date is not an ISO-8601 instant");
     return PropertyListValue::date(date->timeIntervalSinceReferenceDate());
   }
-  fail(index, "\"" + key + "\": " + compactJson(value) +
+  fail(index, quotedInput(key) + ": " + shown(value) +
                   " is not a value a store can hold (a number, text, true or false, or "
                   "{\"date\": ISO-8601})");
 }
@@ -51,9 +61,12 @@ PropertyListValue storedValue(std::size_t index, const std::string& key, const j
 
 std::vector<StoreEvent> parseStoreEvents(std::string_view text, foundation::Date from,
                                          foundation::Date to) {
-  const json document = json::parse(text.begin(), text.end(), nullptr, false);
-  if (document.is_discarded()) throw InputError("the file is not JSON");
+  const json document = checkedJson(text, kDeepestEvents);
   if (!document.is_array()) throw InputError("expected a list of events");
+  if (document.size() > maximumEvents) {
+    throw InputError("more than " + std::to_string(maximumEvents) + " events (" +
+                     std::to_string(document.size()) + ")");
+  }
 
   std::vector<StoreEvent> events;
   for (std::size_t index = 0; index < document.size(); ++index) {
@@ -63,7 +76,7 @@ std::vector<StoreEvent> parseStoreEvents(std::string_view text, foundation::Date
     const auto at = foundation::Date::fromISO8601(item["at"].get<std::string>());
     if (!at) fail(index, "\"at\": not an ISO-8601 instant");
     if (*at < from || to < *at) {
-      fail(index, item["at"].get<std::string>() + " is outside the simulated range");
+      fail(index, shown(item["at"]) + " is outside the simulated range");
     }
     StoreEvent event{*at, StoreEvent::Action::reload, {}, {}};
     std::size_t actions = 0;
@@ -91,7 +104,7 @@ std::vector<StoreEvent> parseStoreEvents(std::string_view text, foundation::Date
         if (value != true) fail(index, "\"reload\": expected true");
         event.action = StoreEvent::Action::reload;
       } else {
-        fail(index, "unknown action \"" + name + "\" (expected write, delete or reload)");
+        fail(index, "unknown action " + quotedInput(name) + " (expected write, delete or reload)");
       }
     }
     if (actions != 1) fail(index, "expected one action: write, delete or reload");

@@ -7,6 +7,7 @@
 //    {"at": ISO-8601, "reload": true}]
 // A JSON number is stored as an integer when whole, else as a real; {"date": ISO-8601} as a date.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,9 +26,14 @@ struct StoreEvent {
   std::vector<std::string> keys;                                              // remove
 };
 
+// Room for a month of the app asking for a reload every five minutes (8,928), and its writes:
+// each reload is an image written.
+inline constexpr std::size_t maximumEvents = 10'000;
+
 // The events in the order of their instants (events at one instant in the file's order). Throws
-// InputError naming the event and its fault: not JSON, not a list of events, an instant outside
-// [from, to], an unknown action, a value a store cannot hold.
+// InputError naming the event and its fault: not JSON (nested deeper than a write's date, a key
+// given twice, a number beyond a double), not a list of at most maximumEvents events, an instant
+// outside [from, to], an unknown action, a value a store cannot hold.
 std::vector<StoreEvent> parseStoreEvents(std::string_view json, foundation::Date from,
                                          foundation::Date to);
 

@@ -20,6 +20,15 @@ struct StripPicture {
 // that has a row of its own). Only the drawing and size of the result are set.
 Surface stripOf(const std::vector<StripPicture>& pictures, double rowWidth = 1600);
 
+// The same rows on pages no taller than `pageHeight` points (a row taller than that has a page
+// of its own); one empty page for no pictures.
+std::vector<Surface> stripPages(const std::vector<StripPicture>& pictures, double rowWidth,
+                                double pageHeight);
+
+// A page of a long day's strip: 4096 pixels at stripScale, 52 MiB of pixels at 1600 points
+// wide; a surface may not pass 32767 pixels on a side, which a fortnight of reloads did.
+inline constexpr double stripPageHeight = 2048;
+
 // The scale strips are written at: 2x keeps a day of pictures readable at a third of the 3x
 // pixels, and writing it costs less than half a 3x write.
 inline constexpr double stripScale = 2;

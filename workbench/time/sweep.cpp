@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <regex>
 #include <set>
 
 #include "platform/foundation/world_scope.hpp"
@@ -15,6 +16,7 @@
 #include "workbench/output/atomic_file.hpp"
 #include "workbench/output/image_writers.hpp"
 #include "workbench/output/json_text.hpp"
+#include "workbench/time/staged_output.hpp"
 #include "workbench/time/strip.hpp"
 
 namespace host {
@@ -219,9 +221,51 @@ Surface sweepStrip(const PresentationSweep& swept, double rowWidth) {
   return stripOf(strip, rowWidth);
 }
 
+namespace {
+
+// The files of ours a sweep writes: frames, strips and animations of a presentation, and its
+// listing.
+bool isSweepFile(const std::string& name) {
+  static const std::regex pattern(
+      R"((lock-screen|expanded|compact-leading|compact-trailing|minimal)-)"
+      R"(([0-9]{2,}--?[0-9]+-[0-9]{2}-[0-9]{2}|animated|strip)\.png|sweep\.json)");
+  return std::regex_match(name, pattern);
+}
+
+// What an earlier sweep wrote into `out`, as its sweep.json lists it; nothing when there is none
+// of ours there.
+std::vector<std::string> earlierSweepFiles(const std::filesystem::path& out) {
+  const auto listing = StagedOutput::earlierListing(out, "sweep.json");
+  if (!listing || !listing->is_object()) return {};
+  const auto presentations = listing->find("presentations");
+  if (presentations == listing->end() || !presentations->is_array()) return {};
+  std::vector<std::string> files = {"sweep.json"};
+  const auto add = [&](const nlohmann::json& object, const char* key) {
+    const auto name = object.find(key);
+    if (name != object.end() && name->is_string() && isSweepFile(name->get<std::string>())) {
+      files.push_back(*name);
+    }
+  };
+  for (const nlohmann::json& presentation : *presentations) {
+    if (!presentation.is_object()) continue;
+    add(presentation, "animation");
+    add(presentation, "strip");
+    const auto frames = presentation.find("frames");
+    if (frames == presentation.end() || !frames->is_array()) continue;
+    for (const nlohmann::json& frame : *frames) {
+      if (frame.is_object()) add(frame, "image");
+    }
+  }
+  return files;
+}
+
+}  // namespace
+
 void writeSweep(const std::vector<PresentationSweep>& sweeps, const std::filesystem::path& out,
                 std::ostream& progress) {
-  std::filesystem::create_directories(out);
+  StagedOutput staged(out, "sweep");
+  const std::filesystem::path& folder = staged.folder();
+  std::vector<std::string> written;
 
   // Every image to encode, first the frames, then for each presentation its strip and, when the
   // first frame is smaller than the largest, that frame again on the largest frame's size: the
@@ -246,7 +290,8 @@ void writeSweep(const std::vector<PresentationSweep>& sweeps, const std::filesys
     for (std::size_t i = 0; i < swept.frames.size(); ++i) {
       const SweepFrame& frame = swept.frames[i];
       const std::string image = imageName(swept.presentation, i, frame.elapsed);
-      jobs.push_back({&frame.surface.drawing, frame.surface.size, deviceScale, out / image, {}});
+      jobs.push_back({&frame.surface.drawing, frame.surface.size, deviceScale, folder / image, {}});
+      written.push_back(image);
       canvas = {std::max(canvas.width, frame.surface.size.width),
                 std::max(canvas.height, frame.surface.size.height)};
 
@@ -270,7 +315,9 @@ void writeSweep(const std::vector<PresentationSweep>& sweeps, const std::filesys
     }
     sheets.push_back(sweepStrip(swept));
     const std::string stripImage = name + "-strip.png";
-    jobs.push_back({&sheets.back().drawing, sheets.back().size, stripScale, out / stripImage, {}});
+    jobs.push_back(
+        {&sheets.back().drawing, sheets.back().size, stripScale, folder / stripImage, {}});
+    written.push_back(stripImage);
     if (!swept.frames.empty() && swept.frames.front().surface.size != canvas) {
       canvases.push_back({});
       canvases.back().size = canvas;
@@ -283,23 +330,31 @@ void writeSweep(const std::vector<PresentationSweep>& sweeps, const std::filesys
                                  {"strip", stripImage},
                                  {"frames", std::move(framesJson)}});
   }
-  writeImages(jobs, progress);
+  const std::size_t animated = static_cast<std::size_t>(
+      std::count_if(sweeps.begin(), sweeps.end(),
+                    [](const PresentationSweep& swept) { return !swept.frames.empty(); }));
+  const std::size_t images = written.size();
+  staged.writing([&] { writeImages(jobs, progress, animated); });
 
   render::Painter& engine = render::drawingEngine().painter();
   for (std::size_t p = 0; p < sweeps.size(); ++p) {
-    const Animated& animated = animations[p];
+    const Animated& animation = animations[p];
     std::vector<std::string> pngs;
     for (std::size_t i = 0; i < sweeps[p].frames.size(); ++i) {
-      pngs.push_back(std::move(jobs[animated.firstFrame + i].png));
+      pngs.push_back(std::move(jobs[animation.firstFrame + i].png));
     }
-    if (animated.canvasFrame) pngs.front() = std::move(jobs[*animated.canvasFrame].png);
+    if (animation.canvasFrame) pngs.front() = std::move(jobs[*animation.canvasFrame].png);
     if (pngs.empty()) continue;
-    writeFileAtomically(out / (animated.name + "-animated.png"),
-                        engine.animatePngs(pngs, kFrameSeconds));
-    progress << animated.name << "-animated.png\n";
+    const std::string name = animation.name + "-animated.png";
+    staged.writing(
+        [&] { writeFileAtomically(folder / name, engine.animatePngs(pngs, kFrameSeconds)); });
+    written.push_back(name);
+    progress << "[" << written.size() << "/" << images + animated << "] " << name << "\n";
   }
   const ordered_json json = {{"presentations", std::move(presentationsJson)}};
-  writeFileAtomically(out / "sweep.json", printedJson(json));
+  staged.writing([&] { writeFileAtomically(folder / "sweep.json", printedJson(json)); });
+  written.push_back("sweep.json");
+  staged.commit(written, "sweep.json", earlierSweepFiles(out));
 }
 
 }  // namespace host

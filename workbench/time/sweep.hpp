@@ -62,7 +62,8 @@ std::vector<PresentationSweep> sweep(const widgetkit::ActivityPresentations& pre
 Surface sweepStrip(const PresentationSweep& swept, double rowWidth = 1600);
 
 // Writes sweep.json, a PNG per frame, an animated PNG and a strip per presentation into `out`,
-// reporting progress on `progress`.
+// all at once when every one is written (staged_output.hpp), replacing what an earlier sweep
+// wrote there; reports each file on `progress` as "[n/N] name".
 void writeSweep(const std::vector<PresentationSweep>& sweeps, const std::filesystem::path& out,
                 std::ostream& progress);
 

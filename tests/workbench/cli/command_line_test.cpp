@@ -583,10 +583,10 @@ TEST_F(CommandLineTest, APathThatCannotBeWrittenIsNamedWithItsOption) {
   };
   const std::vector<Case> cases = {
       {{"sweep", "--check-in", kNow, "--presentation", "minimal", "--out", under},
-       "--out: cannot create directories " + under + ": Not a directory"},
+       "--out: cannot make the folder " + under + ": Not a directory"},
       {{"simulate", "--family", "small", "--from", "2026-12-18T00:00:00Z", "--to", kNow, "--out",
         under},
-       "--out: cannot create directories " + under + ": Not a directory"},
+       "--out: cannot make the folder " + under + ": Not a directory"},
       {{"render", "--family", "small", "--out", under + ".png"},
        "--out: cannot write " + under + ".png: "},
       {{"gallery", "--out", under}, "--out: cannot make the folder " + under + ": Not a directory"},

@@ -17,32 +17,39 @@ using nlohmann::json;
 using preview_testing::PreviewProcess;
 using toval::testing_support::HeadlessChromium;
 
+// A picture's mean brightness (0-255), or null when it does not show.
+constexpr const char* kBrightness = R"((img) => {
+  if (img.hidden || img.naturalWidth === 0) return null;
+  const canvas = document.createElement("canvas");
+  canvas.width = img.naturalWidth;
+  canvas.height = img.naturalHeight;
+  const context = canvas.getContext("2d");
+  context.drawImage(img, 0, 0);
+  const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+  let sum = 0;
+  for (let i = 0; i < pixels.length; i += 4) sum += (pixels[i] + pixels[i + 1] + pixels[i + 2]) / 3;
+  return sum / (pixels.length / 4);
+})";
+
 // Resolves once the page has drawn past `generation`, with what it drew: for each surface whether
-// its picture shows, its size in pixels and its mean brightness (0-255).
+// its picture shows, its size in pixels and its mean brightness; and the leave the store's table
+// shows beside them.
 std::string drawnAfter(int generation) {
   return R"((async () => {
     while (Number(document.body.dataset.generation || 0) <= )" +
          std::to_string(generation) + R"()
       await new Promise((resolve) => setTimeout(resolve, 20));
+    const brightnessOf = )" +
+         kBrightness + R"(;
     const surfaces = {};
     for (const img of document.querySelectorAll("img[data-surface]")) {
-      const canvas = document.createElement("canvas");
-      canvas.width = img.naturalWidth;
-      canvas.height = img.naturalHeight;
-      let brightness = null;
-      if (!img.hidden && img.naturalWidth > 0) {
-        const context = canvas.getContext("2d");
-        context.drawImage(img, 0, 0);
-        const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
-        let sum = 0;
-        for (let i = 0; i < pixels.length; i += 4) sum += (pixels[i] + pixels[i + 1] + pixels[i + 2]) / 3;
-        brightness = sum / (pixels.length / 4);
-      }
       surfaces[img.dataset.surface] = {shown: !img.hidden && img.naturalWidth > 0,
                                        width: img.naturalWidth, height: img.naturalHeight,
-                                       brightness, src: img.src};
+                                       brightness: brightnessOf(img), src: img.src};
     }
+    const leave = document.querySelector("tr[data-key=widget_leave] td.value");
     return {generation: Number(document.body.dataset.generation), surfaces,
+            leave: leave ? leave.textContent : null,
             status: document.getElementById("status").textContent};
   })())";
 }
@@ -92,7 +99,19 @@ TEST_F(PreviewInBrowserTest, ThePageDrawsEverySurfaceAndRedrawsOnAControlAndOnTh
       << dark.dump();
 
   // The store changed on disk by another program: redrawn without a reload, the new value in
-  // the store's table.
+  // the store's table. The moment the table first shows it, the picture beside it is drawn from
+  // it too.
+  browser.evaluate(std::string(R"((() => {
+    const brightnessOf = )") +
+                   kBrightness + R"(;
+    window.besideTheNewValue = null;
+    new MutationObserver(() => {
+      const leave = document.querySelector("tr[data-key=widget_leave] td.value");
+      if (window.besideTheNewValue === null && leave && leave.textContent === "4") {
+        window.besideTheNewValue = brightnessOf(document.querySelector("img[data-surface=medium]"));
+      }
+    }).observe(document.getElementById("stores"), {childList: true, subtree: true, characterData: true});
+  })())");
   ASSERT_EQ(toval_test::runProgram(TOVAL_WIDGETS_EXE,
                                    {"--containers", root_.string(), "defaults", "write",
                                     "group.toval", "widget_leave", "-int", "4"})
@@ -101,16 +120,17 @@ TEST_F(PreviewInBrowserTest, ThePageDrawsEverySurfaceAndRedrawsOnAControlAndOnTh
   // The first redraw may come from the writer's first steps; the store's new value comes with
   // a redraw of its own.
   json changed = browser.evaluate(drawnAfter(dark["generation"]));
-  for (int redraws = 0; redraws < 10 && browser.evaluate("document.querySelector("
-                                                         "'tr[data-key=widget_leave] td.value')"
-                                                         ".textContent") != "4";
-       ++redraws) {
+  for (int redraws = 0; redraws < 10 && changed["leave"] != "4"; ++redraws) {
     changed = browser.evaluate(drawnAfter(changed["generation"]));
   }
+  EXPECT_EQ(changed["leave"], "4");
   EXPECT_NE(changed["status"].get<std::string>().find("changed on disk"), std::string::npos)
       << changed["status"];
   EXPECT_NE(changed["surfaces"]["medium"]["src"], dark["surfaces"]["medium"]["src"]);
   EXPECT_NE(changed["surfaces"]["medium"]["brightness"], dark["surfaces"]["medium"]["brightness"]);
+  EXPECT_EQ(browser.evaluate("window.besideTheNewValue"),
+            changed["surfaces"]["medium"]["brightness"])
+      << "a picture of the store before sat beside its new value";
   EXPECT_EQ(browser.evaluate("document.querySelector('tr[data-key=widget_leave] td.value')"
                              ".textContent"),
             "4");

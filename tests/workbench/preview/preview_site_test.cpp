@@ -131,6 +131,13 @@ TEST_F(PreviewSiteTest, AnswersOnlyItsOwnRoutesAtItsOwnNameAndChangesOnlyWithThe
       {"another port", with(get("/"), "Host", "127.0.0.1:80"), 403},
       {"a name it did not print", with(get("/"), "Host", "localhost:8717"), 403},
       {"no Host", with(get("/"), "Host", ""), 403},
+      {"a second Host after its own",
+       [] {
+         HttpRequest request = get("/");
+         request.headers.emplace_back("host", "attacker.example:8717");
+         return request;
+       }(),
+       400},
       {"a file of the machine", get("/etc/passwd"), 404},
       {"a path out of the site", get("/../../etc/passwd"), 404},
       {"a change without the token", with(post("/api/store", change), "X-Toval-Token", ""), 403},

@@ -51,12 +51,24 @@ TEST(StoreEvents, AreOrderedByInstantKeepingTheFilesOrderWithinOne) {
   EXPECT_EQ(events.back().keys, std::vector<std::string>{"a"});
 }
 
+// One reload event at 04:00 with `action` in place of its reload.
+std::string eventWith(const std::string& action) {
+  return R"([{"at": "2026-12-18T04:00:00Z", )" + action + "}]";
+}
+
 TEST(StoreEvents, RefuseWhatTheDayCannotTake) {
   struct Case {
-    const char* label;
-    const char* json;
-    const char* named;  // in the message
+    std::string label;
+    std::string json;
+    std::string named;  // in the message
   };
+  const std::string nested(200'000, '[');
+  const std::string longName(100'000, 'x');
+  std::string tooMany = "[";
+  for (std::size_t i = 0; i <= maximumEvents; ++i) {
+    tooMany += std::string(i == 0 ? "" : ",") + R"({"at": "2026-12-18T04:00:00Z", "reload": true})";
+  }
+  tooMany += "]";
   const Case cases[] = {
       {"not JSON", R"([{"at": )", "not JSON"},
       {"not a list", R"({"at": "2026-12-18T04:00:00Z", "reload": true})", "list"},
@@ -77,14 +89,39 @@ TEST(StoreEvents, RefuseWhatTheDayCannotTake) {
       {"delete of a text", R"([{"at": "2026-12-18T04:00:00Z", "delete": "a"}])", "delete"},
       {"reload false", R"([{"at": "2026-12-18T04:00:00Z", "reload": false}])", "reload"},
       {"second event bad", R"([{"at": "2026-12-18T04:00:00Z", "reload": true}, 7])", "event 2"},
+      {"a value nested 200,000 deep",
+       eventWith(R"("write": {"k": )" + nested + std::string(nested.size(), ']') + "}"),
+       "nested deeper than 8 levels"},
+      {"unclosed nesting 200,000 deep", nested, "nested deeper"},
+      {"an instant given twice",
+       R"([{"at": "2026-12-18T04:00:00Z", "at": "2026-12-18T05:00:00Z", "reload": true}])",
+       R"(the key "at" is given twice)"},
+      {"a key written twice", eventWith(R"("write": {"widget_leave": 3, "widget_leave": 4})"),
+       R"("widget_leave" is given twice)"},
+      {"the line of a repeated key", "[\n{\"at\": \"2026-12-18T04:00:00Z\",\n\"at\": 1}]",
+       "(line 3)"},
+      {"a number beyond a double", eventWith(R"("write": {"k": 1e400})"),
+       "a number beyond the range of a double"},
+      {"a huge negative number", eventWith(R"("write": {"k": -1e400})"), "beyond the range"},
+      {"a 100 KB action", eventWith("\"" + longName + "\": true"), "unknown action \"xxx"},
+      {"a 100 KB key of a bad value", eventWith(R"("write": {")" + longName + R"(": null})"),
+       "store can hold"},
+      {"a 100 KB text where a date goes",
+       eventWith(R"("write": {"k": {"date": ")" + longName + R"("}})"), "ISO-8601"},
+      {"a 100 KB list as a value", eventWith(R"("write": {"k": [")" + longName + R"("]})"),
+       "store can hold"},
+      {"more events than a run takes", tooMany, "more than 10000 events"},
   };
   for (const Case& c : cases) {
     try {
       parseStoreEvents(c.json, kFrom, kTo);
       ADD_FAILURE() << c.label << ": accepted";
     } catch (const InputError& error) {
-      EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos)
-          << c.label << ": " << error.what();
+      const std::string message = error.what();
+      EXPECT_NE(message.find(c.named), std::string::npos) << c.label << ": " << message;
+      // One short line, whatever the file holds: outside text is quoted and cut.
+      EXPECT_LE(message.size(), 200u) << c.label << ": " << message.substr(0, 300);
+      EXPECT_EQ(message.find('\n'), std::string::npos) << c.label;
     }
   }
 }

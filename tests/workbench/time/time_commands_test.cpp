@@ -10,12 +10,14 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "tests/support/executable_run.hpp"
+#include "tests/support/headless_chromium.hpp"
 #include "tests/support/parsed_json.hpp"
 #include "tests/support/shell_text.hpp"
 
@@ -61,10 +63,13 @@ class TimeCommandsTest : public testing::Test {
   }
   void TearDown() override { fs::remove_all(scratch_); }
 
-  Outcome run(const std::vector<std::string>& arguments) const {
+  Outcome run(const std::vector<std::string>& arguments) const { return runAfter("", arguments); }
+
+  // The same after shell commands (limits, traps) that apply to the run alone.
+  Outcome runAfter(const std::string& setup, const std::vector<std::string>& arguments) const {
     std::vector<std::string> words{"--locale", "ar", "--time-zone", "Asia/Riyadh"};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    return toval_test::runProgram(TOVAL_WIDGETS_EXE, words);
+    return toval_test::runProgram(TOVAL_WIDGETS_EXE, words, {.setup = setup});
   }
 
   // The sweep's presentations by name.
@@ -95,6 +100,23 @@ TEST_F(TimeCommandsTest, SweepFramesEveryChangeOfTheTimersLengthAndJudgesItsFit)
   const std::string lastLine = result.err.substr(result.err.rfind('\n', result.err.size() - 2) + 1);
   EXPECT_NE(lastLine.find("expanded does not fit at 2026-12-18T15:30:00.000Z"), std::string::npos)
       << result.err;
+  EXPECT_EQ(lastLine.rfind("toval-widgets: error: expanded does not fit", 0), 0u) << lastLine;
+  // Every file written before it is counted, the animations too: "[n/N] name".
+  std::vector<std::string> lines;
+  std::istringstream err(result.err.substr(0, result.err.size() - lastLine.size()));
+  for (std::string line; std::getline(err, line);) lines.push_back(line);
+  std::set<std::string> reported;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string counter =
+        "[" + std::to_string(i + 1) + "/" + std::to_string(lines.size()) + "] ";
+    ASSERT_EQ(lines[i].rfind(counter, 0), 0u) << lines[i];
+    reported.insert(lines[i].substr(counter.size()));
+  }
+  std::set<std::string> files;
+  for (const auto& item : fs::directory_iterator(out)) files.insert(item.path().filename());
+  files.erase("sweep.json");
+  EXPECT_EQ(reported, files);
+  EXPECT_TRUE(reported.contains("expanded-animated.png"));
 
   const auto swept = presentations(out);
   ASSERT_EQ(swept.size(), 5u);
@@ -314,8 +336,10 @@ TEST_F(TimeCommandsTest, SimulateRefusesBadInputAndChangesNothing) {
     std::string events;  // empty: no --events
     std::string from, to;
     std::vector<std::string> extra;
+    std::string named = {};  // in the message
   };
   const std::string from = "2026-12-18T03:00:00Z", to = "2026-12-18T08:00:00Z";
+  const std::string nested(200'000, '[');
   const std::vector<Case> cases = {
       {"the day ends before it starts", "", to, from, {}},
       {"not an instant", "", "yesterday", to, {}},
@@ -342,6 +366,34 @@ TEST_F(TimeCommandsTest, SimulateRefusesBadInputAndChangesNothing) {
        from,
        to,
        {"--suite", "../escape"}},
+      {"a suite the widget never reads", "", from, to, {"--suite", "group.nope"}, "group.toval"},
+      {"writes to a suite the widget never reads",
+       R"([{"at": "2026-12-18T04:00:00Z", "write": {"widget_leave": 3}}])",
+       from,
+       to,
+       {"--suite", "group.nope"},
+       "the widget reads group.toval"},
+      {"ten years", "", "2026-01-01T00:00:00Z", "2036-01-01T00:00:00Z", {}, "31 days"},
+      {"a day past a month", "", "2026-12-01T00:00:00Z", "2027-01-01T00:00:01Z", {}, "31 days"},
+      {"events nested 200,000 deep",
+       R"([{"at": "2026-12-18T04:00:00Z", "write": {"k": )" + nested +
+           std::string(nested.size(), ']') + "}}]",
+       from,
+       to,
+       {},
+       "nested deeper"},
+      {"a key given twice",
+       R"([{"at": "2026-12-18T04:00:00Z", "write": {"widget_leave": 3, "widget_leave": 4}}])",
+       from,
+       to,
+       {},
+       "\"widget_leave\""},
+      {"a number beyond a double",
+       R"([{"at": "2026-12-18T04:00:00Z", "write": {"widget_leave": 1e400}}])",
+       from,
+       to,
+       {},
+       "beyond the range of a double"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -360,9 +412,215 @@ TEST_F(TimeCommandsTest, SimulateRefusesBadInputAndChangesNothing) {
     const Outcome result = run(arguments);
     EXPECT_EQ(result.status, 2) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
     EXPECT_FALSE(fs::exists(out));
   }
   EXPECT_EQ(filesUnder(store), before);
+}
+
+// Every entry under `folder`, hidden ones included, with a file's bytes or a link's target.
+std::map<std::string, std::string> entriesUnder(const fs::path& folder) {
+  std::map<std::string, std::string> entries;
+  if (!fs::exists(folder)) return entries;
+  for (auto item = fs::recursive_directory_iterator(folder);
+       item != fs::recursive_directory_iterator(); ++item) {
+    const std::string name = item->path().lexically_relative(folder).string();
+    if (item->is_symlink()) {
+      entries[name] = "-> " + fs::read_symlink(item->path()).string();
+      item.disable_recursion_pending();
+    } else {
+      entries[name] = item->is_regular_file() ? readFile(item->path()) : "<folder>";
+    }
+  }
+  return entries;
+}
+
+const std::vector<std::string> kFiveHours = {"--containers",
+                                             (kExamples / "scenarios" / "not-checked-in").string(),
+                                             "simulate",
+                                             "--family",
+                                             "small",
+                                             "--from",
+                                             "2026-12-18T03:00:00Z",
+                                             "--to",
+                                             "2026-12-18T08:00:00Z",
+                                             "--out"};
+
+std::vector<std::string> plus(std::vector<std::string> arguments, const std::string& last) {
+  arguments.push_back(last);
+  return arguments;
+}
+
+TEST_F(TimeCommandsTest, SimulateWritesAllItsFilesOrLeavesTheFolderAsItWas) {
+  struct Case {
+    std::string label;
+    std::string setup;                         // shell commands before the run
+    std::map<std::string, std::string> there;  // in the output folder before the run
+    std::string named;                         // in the error
+  };
+  const std::string deep = std::string(200'000, '[') + std::string(200'000, ']');
+  const Case cases[] = {
+      // The first images fit and the filmstrip does not: what was written goes.
+      {"a write the file-size limit refuses", "trap '' XFSZ; ulimit -f 40", {}, "File too large"},
+      {"the user's own index.html", "", {{"index.html", "mine"}}, "index.html"},
+      {"a simulation.json that is not ours", "", {{"simulation.json", deep}}, "simulation.json"},
+      {"a simulation.json that is not a listing",
+       "",
+       {{"simulation.json", "{}"}},
+       "simulation.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    // A folder that is not there yet, under one that is not either, or the user's own folder.
+    const fs::path out = c.there.empty() ? scratch_ / "made" / "day" : scratch_ / "day";
+    for (const auto& [name, bytes] : c.there) {
+      fs::create_directories(out);
+      std::ofstream(out / name, std::ios::binary) << bytes;
+    }
+    const auto before = entriesUnder(scratch_ / (c.there.empty() ? "made" : "day"));
+    const Outcome result = runAfter(c.setup, plus(kFiveHours, out.string()));
+    EXPECT_EQ(result.status, 1) << result.err;
+    const std::string last = result.err.substr(result.err.rfind('\n', result.err.size() - 2) + 1);
+    EXPECT_EQ(last.rfind("toval-widgets: error: ", 0), 0u) << result.err;
+    EXPECT_NE(last.find(c.named), std::string::npos) << last;
+    EXPECT_EQ(last.find(".toval-"), std::string::npos) << last;
+    EXPECT_EQ(entriesUnder(scratch_ / (c.there.empty() ? "made" : "day")), before);
+    EXPECT_EQ(fs::exists(scratch_ / "made"), false);
+    fs::remove_all(scratch_ / "day");
+  }
+}
+
+TEST_F(TimeCommandsTest, ARerunReplacesWhatTheEarlierRunListedAndNothingElse) {
+  const fs::path day = scratch_ / "day";
+  ASSERT_EQ(run(plus(kFiveHours, day.string())).status, 0);
+  // What else the folder comes to hold: the user's files, one named as ours but not listed, a
+  // listed image replaced by a link to a file elsewhere, and names in the listing that no
+  // simulation writes.
+  std::ofstream(day / "notes.txt") << "notes";
+  std::ofstream(day / "reload-77-123456Z.png") << "unlisted";
+  std::ofstream(scratch_ / "victim.png") << "victim";
+  fs::remove(day / "reload-05-080000Z.png");
+  fs::create_symlink(scratch_ / "victim.png", day / "reload-05-080000Z.png");
+  json listing = json::parse(readFile(day / "simulation.json"));
+  for (const char* foreign : {"../victim.png", "notes.txt", "/etc/hostname"}) {
+    listing["reloads"].push_back({{"image", foreign}});
+  }
+  std::ofstream(day / "simulation.json") << listing.dump();
+
+  std::vector<std::string> twoHours = plus(kFiveHours, day.string());
+  twoHours[8] = "2026-12-18T05:00:00Z";
+  const Outcome rerun = run(twoHours);
+  ASSERT_EQ(rerun.status, 0) << rerun.err;
+  std::set<std::string> listed = {"simulation.json", "index.html", "filmstrip.png"};
+  const json relisted = json::parse(readFile(day / "simulation.json"));
+  for (const json& reload : relisted["reloads"]) listed.insert(reload["image"].get<std::string>());
+  EXPECT_EQ(listed.size(), 6u);
+  std::set<std::string> expected = listed;
+  expected.insert({"notes.txt", "reload-77-123456Z.png", "reload-05-080000Z.png"});
+  std::set<std::string> there;
+  for (const auto& [name, bytes] : entriesUnder(day)) there.insert(name);
+  EXPECT_EQ(there, expected);
+  EXPECT_TRUE(fs::is_symlink(day / "reload-05-080000Z.png"));
+  EXPECT_EQ(readFile(scratch_ / "victim.png"), "victim");
+  EXPECT_EQ(readFile(day / "notes.txt"), "notes");
+  EXPECT_TRUE(fs::exists("/etc/hostname"));
+
+  // A sweep of one presentation after a sweep of all of them.
+  const fs::path sweep = scratch_ / "sweep";
+  const std::vector<std::string> all = {"sweep", "--check-in", kCheckIn,      "--presentation",
+                                        "all",   "--out",      sweep.string()};
+  EXPECT_EQ(run(all).status, 1);
+  std::ofstream(sweep / "notes.txt") << "notes";
+  std::vector<std::string> one = all;
+  one[4] = "compact-trailing";
+  ASSERT_EQ(run(one).status, 0);
+  std::set<std::string> swept = {"sweep.json", "notes.txt"};
+  for (const auto& [name, presentation] : presentations(sweep)) {
+    swept.insert({presentation["animation"], presentation["strip"]});
+    for (const json& frame : presentation["frames"])
+      swept.insert(frame["image"].get<std::string>());
+  }
+  EXPECT_EQ(swept.size(), 10u);
+  std::set<std::string> sweepThere;
+  for (const auto& [name, bytes] : entriesUnder(sweep)) sweepThere.insert(name);
+  EXPECT_EQ(sweepThere, swept);
+}
+
+TEST_F(TimeCommandsTest, ALongSimulationsFilmstripComesInPages) {
+  const fs::path out = scratch_ / "days";
+  std::vector<std::string> twoDays = plus(kFiveHours, out.string());
+  twoDays[4] = "medium";
+  twoDays[8] = "2026-12-20T03:00:00Z";
+  const Outcome result = run(twoDays);
+  ASSERT_EQ(result.status, 0) << result.err;
+  const json day = json::parse(readFile(out / "simulation.json"));
+  EXPECT_EQ(day["reloads"].size(), 49u);
+  const json& pages = day["filmstripPages"];
+  ASSERT_GE(pages.size(), 2u);
+  EXPECT_EQ(pages[0], day["filmstrip"]);
+  const std::string page = readFile(out / "index.html");
+  for (const json& name : pages) {
+    const auto [width, height] = pngSize(readFile(out / name.get<std::string>()));
+    EXPECT_GT(width, 0u) << name;
+    EXPECT_LE(height, 4096u) << name;
+    EXPECT_NE(page.find("src=\"" + name.get<std::string>() + "\""), std::string::npos) << name;
+  }
+}
+
+TEST_F(TimeCommandsTest, TheDaysPageShowsEveryLabelClearOfTheOthersAndEveryStaleWindow) {
+  // Reloads three minutes apart, a stale window of 30 seconds and one of 10 at the day's end.
+  json events = json::array();
+  for (int minute = 0; minute < 40; minute += 3) {
+    char at[32];
+    std::snprintf(at, sizeof at, "2026-12-18T05:%02d:00Z", minute);
+    events.push_back({{"at", at}, {"reload", true}});
+  }
+  events.push_back({{"at", "2026-12-18T06:10:00Z"}, {"write", {{"widget_leave", 17}}}});
+  events.push_back({{"at", "2026-12-18T06:10:30Z"}, {"reload", true}});
+  events.push_back({{"at", "2026-12-18T07:59:50Z"}, {"write", {{"widget_leave", 16}}}});
+  std::ofstream(scratch_ / "events.json") << events.dump();
+  const fs::path out = scratch_ / "day";
+  std::vector<std::string> arguments = plus(kFiveHours, out.string());
+  arguments.insert(arguments.end(), {"--events", (scratch_ / "events.json").string()});
+  ASSERT_EQ(run(arguments).status, 0);
+  const json day = json::parse(readFile(out / "simulation.json"));
+  ASSERT_EQ(day["stale"].size(), 2u);
+
+  // As wide as a laptop's window, and narrower than the day is ever drawn.
+  for (const int width : {1280, 700}) {
+    SCOPED_TRACE(std::to_string(width) + " px");
+    toval::testing_support::HeadlessChromium browser({.width = width, .height = 800});
+    browser.load(toval::testing_support::fileUrl(out / "index.html"));
+    const json seen = browser.evaluate(R"((() => {
+      const day = document.querySelector('.day').getBoundingClientRect();
+      const spans = [...document.querySelectorAll('.reload span')];
+      const boxes = spans.map(s => s.getBoundingClientRect());
+      let overlaps = 0;
+      boxes.forEach((a, i) => boxes.slice(i + 1).forEach(b => {
+        if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom) ++overlaps;
+      }));
+      const stale = [...document.querySelectorAll('.stale')].map(s => s.getBoundingClientRect());
+      const reloads = [...document.querySelectorAll('.reload')];
+      return {
+        overlaps,
+        labelsOutsideTheDay: boxes.filter(b => b.left < day.left - 0.5 || b.right > day.right + 0.5).length,
+        labelsCut: spans.filter(s => s.scrollWidth > s.clientWidth).length,
+        labels: boxes.length,
+        ticks: reloads.length,
+        ticksTitled: reloads.filter(r => /^\d\d:\d\d:\d\dZ (start|policy|event)$/.test(r.title)).length,
+        narrowestStale: Math.min(...stale.map(s => s.width)),
+        staleOutsideTheDay: stale.filter(s => s.right > day.right + 0.5).length,
+      };
+    })())");
+    EXPECT_EQ(seen["overlaps"], 0) << seen;
+    EXPECT_EQ(seen["labelsOutsideTheDay"], 0) << seen;
+    EXPECT_EQ(seen["labelsCut"], 0) << seen;
+    EXPECT_GE(seen["labels"].get<int>(), 8) << seen;
+    EXPECT_EQ(seen["ticks"], day["reloads"].size()) << seen;
+    EXPECT_EQ(seen["ticksTitled"], day["reloads"].size()) << seen;
+    EXPECT_GE(seen["narrowestStale"].get<double>(), 3) << seen;
+    EXPECT_EQ(seen["staleOutsideTheDay"], 0) << seen;
+  }
 }
 
 TEST_F(TimeCommandsTest, ASuiteWithSweepsHasASnapshotPerFrameAndTheGalleryShowsItsStrip) {

@@ -11,6 +11,7 @@ let config = null;
 let generation = 0;      // raised by every redraw; answers to an older one are dropped
 let inFlight = null;     // aborts the redraw it belongs to
 let followUps = 0;       // the timer of a redraw's inspections, sweep and doctor
+let inputsOwed = false;  // a redraw that was to read the store and state was overtaken
 const figures = new Map();  // surface name -> {figure, img, error, findings, inspection, url}
 const knownKeys = new Set();  // every key seen in a store, offered when editing
 
@@ -87,53 +88,82 @@ function buildFigures() {
   }
 }
 
-// Draws every surface for the world the controls describe. Resolves once every picture (or its
-// error) is on the page.
-async function redraw(reason) {
+// One surface drawn for `parameters`, decoded off the page: a picture of its own, or the error.
+async function drawSurface(entry, parameters, signal, started) {
+  const query = new URLSearchParams(parameters);
+  query.set("surface", entry.surface.name);
+  let url = null;
+  try {
+    const response = await fetch(`/api/render?${query}`, {signal, cache: "no-store"});
+    if (!response.ok) throw new Error((await response.text()).trim());
+    url = URL.createObjectURL(await response.blob());
+    const img = element("img", {alt: entry.surface.title, "data-surface": entry.surface.name});
+    img.src = url;
+    await img.decode().catch(() => { throw new Error("the picture does not decode"); });
+    return {entry, img, url, query, decodedMs: performance.now() - started};
+  } catch (error) {
+    if (url) URL.revokeObjectURL(url);
+    return {entry, error};
+  }
+}
+
+function showSurface({entry, img, url, query, decodedMs, error}) {
+  entry.inspection = null;
+  if (error) {
+    entry.img.hidden = true;
+    entry.error.textContent = error.message;
+    entry.error.hidden = false;
+    entry.query = null;
+    return;
+  }
+  if (entry.url) URL.revokeObjectURL(entry.url);
+  entry.url = url;
+  // The host draws at 3x: one point is one CSS pixel.
+  img.style.width = `${img.naturalWidth / 3}px`;
+  entry.img.replaceWith(img);
+  entry.img = img;
+  entry.figure.dataset.drawnMs = decodedMs.toFixed(1);
+  entry.error.hidden = true;
+  entry.query = query;
+}
+
+// Draws every surface for the world the controls describe, and with `inputs` reads the store and
+// the state record first. Nothing is shown until everything is in: the pictures, the store's
+// table and the state go on the page together, so that a picture is never older than the table
+// beside it (a table shown as soon as it came once sat beside pictures of the store before).
+// An answer to an older redraw is dropped, and what it was to read is read by the next one.
+// Resolves once it is all on the page.
+async function redraw(reason, {inputs = false} = {}) {
+  inputs = inputs || inputsOwed;
+  inputsOwed = inputs;
   const mine = ++generation;
   if (inFlight) inFlight.abort();
   inFlight = new AbortController();
   const signal = inFlight.signal;
   const started = performance.now();
+  let read = null;
+  if (inputs) {
+    read = await Promise.all([readState(signal), readStores(signal)]);
+    if (mine !== generation) return;
+    // The state file's check-in is a control: the pictures are drawn for it.
+    if (read[0] && read[0].state && read[0].state.checkIn) $("checkIn").value = read[0].state.checkIn;
+  }
   const parameters = worldParameters();
-  const dark = $("scheme").value === "dark";
-  for (const id of ["home", "activity"]) $(id).classList.toggle("dark", dark);
   showClock();
-
-  const draws = [...figures.values()].map(async (entry) => {
-    const query = new URLSearchParams(parameters);
-    query.set("surface", entry.surface.name);
-    try {
-      const response = await fetch(`/api/render?${query}`, {signal, cache: "no-store"});
-      if (!response.ok) throw new Error((await response.text()).trim());
-      const blob = await response.blob();
-      const url = URL.createObjectURL(blob);
-      await new Promise((resolve, reject) => {
-        entry.img.onload = resolve;
-        entry.img.onerror = () => reject(new Error("the picture does not decode"));
-        entry.img.src = url;
-      });
-      if (mine !== generation) return;
-      if (entry.url) URL.revokeObjectURL(entry.url);
-      entry.url = url;
-      // The host draws at 3x: one point is one CSS pixel.
-      entry.img.style.width = `${entry.img.naturalWidth / 3}px`;
-      entry.img.hidden = false;
-      entry.figure.dataset.drawnMs = (performance.now() - started).toFixed(1);
-      entry.error.hidden = true;
-      entry.inspection = null;
-      entry.query = query;
-    } catch (error) {
-      if (signal.aborted || mine !== generation) return;
-      entry.img.hidden = true;
-      entry.error.textContent = error.message;
-      entry.error.hidden = false;
-      entry.inspection = null;
-      entry.query = null;
-    }
-  });
-  await Promise.all(draws);
-  if (mine !== generation) return;
+  const drawn = await Promise.all(
+    [...figures.values()].map((entry) => drawSurface(entry, parameters, signal, started)));
+  if (mine !== generation) {
+    for (const result of drawn) if (result.url) URL.revokeObjectURL(result.url);
+    return;
+  }
+  if (read) {
+    showState(read[0]);
+    showStores(read[1]);
+    inputsOwed = false;
+  }
+  const dark = parameters.get("scheme") === "dark";
+  for (const id of ["home", "activity"]) $(id).classList.toggle("dark", dark);
+  for (const result of drawn) showSurface(result);
   const took = performance.now() - started;
   document.body.dataset.generation = String(mine);
   document.body.dataset.redrawMs = took.toFixed(1);
@@ -298,59 +328,69 @@ function hideInspector(entry) {
   if (outline) outline.remove();
 }
 
-async function loadStores() {
+// What the store panel shows for the chosen scenario, read but not yet shown.
+async function readStores(signal) {
   const scenario = $("scenario").value;
   try {
-    const response = await fetch(`/api/store?scenario=${encodeURIComponent(scenario)}`, {cache: "no-store"});
+    const response = await fetch(`/api/store?scenario=${encodeURIComponent(scenario)}`,
+                                 {signal, cache: "no-store"});
     const answer = await response.json();
     if (!response.ok) throw new Error(answer.error);
-    const tables = [];
-    const suites = [];
-    for (const suite of answer.suites) {
-      suites.push(suite.suite);
-      const table = element("table", {"data-suite": suite.suite},
-                            element("caption", {text: suite.suite + (suite.store ? ` — ${suite.store}` : "")}));
-      if (suite.problem) table.append(element("tr", {}, element("td", {colspan: "4", class: "error", text: suite.problem})));
-      for (const value of suite.values || []) {
-        knownKeys.add(value.key);
-        const row = element("tr", {"data-key": value.key},
-                            element("th", {text: value.key}), element("td", {text: value.kind}),
-                            element("td", {class: "value", text: value.value}));
-        const cell = element("td");
-        if (answer.editable) {
-          const remove = element("button", {type: "button", class: "delete", title: "Delete this key", text: "×"});
-          remove.addEventListener("click", () => changeStore({suite: suite.suite, key: value.key, type: "delete"}));
-          cell.append(remove);
-          row.addEventListener("click", (event) => {
-            if (event.target === remove) return;
-            $("editSuite").value = suite.suite;
-            $("editKey").value = value.key;
-            $("editValue").value = value.value;
-            const type = {integer: "int", real: "float", boolean: "bool", date: "date"}[value.kind] || "string";
-            $("editType").value = type;
-          });
-        }
-        row.append(cell);
-        table.append(row);
-      }
-      if (suite.keys > (suite.values || []).length) {
-        table.append(element("tr", {}, element("td", {colspan: "4", class: "note",
-                                                      text: `… and ${suite.keys - suite.values.length} more keys`})));
-      }
-      tables.push(table);
-    }
-    $("stores").replaceChildren(...tables);
-    fillList($("suites"), suites);
-    fillList($("keys"), [...knownKeys].sort());
-    if (!$("editSuite").value && suites.length) $("editSuite").value = suites[0];
-    const note = [answer.problem, answer.editable
-      ? `Edits are written to ${answer.root}, as defaults write does.`
-      : `A scenario's store is shown as it is; edits go only to the containers root.`];
-    $("storeNote").textContent = note.filter(Boolean).join(" ");
-    for (const control of $("storeEdit").elements) control.disabled = !answer.editable;
+    return {answer};
   } catch (error) {
-    $("storeNote").textContent = `The store cannot be shown: ${error.message}`;
+    return {error};
   }
+}
+
+function showStores({answer, error}) {
+  if (error) {
+    $("storeNote").textContent = `The store cannot be shown: ${error.message}`;
+    return;
+  }
+  const tables = [];
+  const suites = [];
+  for (const suite of answer.suites) {
+    suites.push(suite.suite);
+    const table = element("table", {"data-suite": suite.suite},
+                          element("caption", {text: suite.suite + (suite.store ? ` — ${suite.store}` : "")}));
+    if (suite.problem) table.append(element("tr", {}, element("td", {colspan: "4", class: "error", text: suite.problem})));
+    for (const value of suite.values || []) {
+      knownKeys.add(value.key);
+      const row = element("tr", {"data-key": value.key},
+                          element("th", {text: value.key}), element("td", {text: value.kind}),
+                          element("td", {class: "value", text: value.value}));
+      const cell = element("td");
+      if (answer.editable) {
+        const remove = element("button", {type: "button", class: "delete", title: "Delete this key", text: "×"});
+        remove.addEventListener("click", () => changeStore({suite: suite.suite, key: value.key, type: "delete"}));
+        cell.append(remove);
+        row.addEventListener("click", (event) => {
+          if (event.target === remove) return;
+          $("editSuite").value = suite.suite;
+          $("editKey").value = value.key;
+          $("editValue").value = value.value;
+          const type = {integer: "int", real: "float", boolean: "bool", date: "date"}[value.kind] || "string";
+          $("editType").value = type;
+        });
+      }
+      row.append(cell);
+      table.append(row);
+    }
+    if (suite.keys > (suite.values || []).length) {
+      table.append(element("tr", {}, element("td", {colspan: "4", class: "note",
+                                                    text: `… and ${suite.keys - suite.values.length} more keys`})));
+    }
+    tables.push(table);
+  }
+  $("stores").replaceChildren(...tables);
+  fillList($("suites"), suites);
+  fillList($("keys"), [...knownKeys].sort());
+  if (!$("editSuite").value && suites.length) $("editSuite").value = suites[0];
+  const note = [answer.problem, answer.editable
+    ? `Edits are written to ${answer.root}, as defaults write does.`
+    : `A scenario's store is shown as it is; edits go only to the containers root.`];
+  $("storeNote").textContent = note.filter(Boolean).join(" ");
+  for (const control of $("storeEdit").elements) control.disabled = !answer.editable;
 }
 
 async function post(path, body) {
@@ -369,31 +409,40 @@ async function changeStore(change) {
   try {
     await post("/api/store", change);
     // The folder's watch redraws too; this one answers the edit at once.
-    await Promise.all([loadStores(), redraw("store edited")]);
+    await redraw("store edited", {inputs: true});
   } catch (error) {
     $("storeError").textContent = error.message;
     $("storeError").hidden = false;
   }
 }
 
-async function loadState() {
-  if (!config.stateFile) {
+// The state record, read but not yet shown; null when the state is made from the check-in.
+async function readState(signal) {
+  if (!config.stateFile) return null;
+  try {
+    const response = await fetch("/api/state", {signal, cache: "no-store"});
+    return {state: await response.json()};
+  } catch (error) {
+    return {error};
+  }
+}
+
+function showState(read) {
+  if (!read) {
     $("stateNote").textContent = "The state is made from this check-in.";
     return;
   }
-  try {
-    const response = await fetch("/api/state", {cache: "no-store"});
-    const state = await response.json();
-    const notes = [`State record: ${state.file}`];
-    if (state.problem) notes.push(state.problem);
-    if (!state.editable) notes.push("(read only: outside the containers root)");
-    $("stateNote").textContent = notes.join(" — ");
-    $("stateNote").classList.toggle("error", Boolean(state.problem));
-    if (state.checkIn) $("checkIn").value = state.checkIn;
-    $("writeCheckIn").hidden = !state.editable;
-  } catch (error) {
+  const {state, error} = read;
+  if (error) {
     $("stateNote").textContent = `The state record cannot be shown: ${error.message}`;
+    return;
   }
+  const notes = [`State record: ${state.file}`];
+  if (state.problem) notes.push(state.problem);
+  if (!state.editable) notes.push("(read only: outside the containers root)");
+  $("stateNote").textContent = notes.join(" — ");
+  $("stateNote").classList.toggle("error", Boolean(state.problem));
+  $("writeCheckIn").hidden = !state.editable;
 }
 
 function validControls() {
@@ -408,10 +457,7 @@ function validControls() {
 function follow() {
   const events = new EventSource("/api/events");
   events.addEventListener("open", () => setStatus("live", "live"));
-  events.addEventListener("change", async () => {
-    await Promise.all([loadState(), loadStores()]);
-    await redraw("changed on disk");
-  });
+  events.addEventListener("change", () => redraw("changed on disk", {inputs: true}));
   events.addEventListener("error", () => setStatus("disconnected: is the preview still running?", "lost"));
 }
 
@@ -439,8 +485,7 @@ async function start() {
   for (const name of [...controlNames]) {
     $(name).addEventListener("change", () => {
       if (!validControls()) return;
-      if (name === "scenario") loadStores();
-      redraw(`${name} changed`);
+      redraw(`${name} changed`, {inputs: name === "scenario"});
     });
   }
   $("checkIn").addEventListener("change", () => { if (validControls()) redraw("check-in changed"); });
@@ -468,9 +513,8 @@ async function start() {
   });
   $("controls").addEventListener("submit", (event) => event.preventDefault());
 
-  await Promise.all([loadState(), loadStores()]);
   follow();
-  await redraw("opened");
+  await redraw("opened", {inputs: true});
 }
 
 start().catch((error) => setStatus(`the preview cannot start: ${error.message}`, "lost"));
