@@ -17,14 +17,14 @@
 #include "platform/host/bundle_widgets.hpp"
 #include "platform/host/errors.hpp"
 #include "platform/host/world_settings.hpp"
-#include "workbench/gate/json_input.hpp"
 #include "workbench/output/json_text.hpp"
+#include "workbench/output/quoted_text.hpp"
+#include "workbench/time/checked_json.hpp"
 #include "workbench/time/sweep.hpp"
 
 namespace host {
 namespace {
 
-using foundation::quotedText;
 using nlohmann::json;
 
 constexpr std::array kSchemes{ui::ColorScheme::light, ui::ColorScheme::dark};
@@ -298,8 +298,8 @@ void addSweepSnapshots(Suite& suite, const widgetkit::ActivityWidgetDescription&
 
 // A value of the file as its errors show it: a name quoted, anything else as JSON, either cut.
 std::string shown(const json& value) {
-  return value.is_string() ? quotedText(value.get_ref<const std::string&>())
-                           : foundation::escapedText(compactJson(value));
+  return value.is_string() ? quotedInput(value.get_ref<const std::string&>())
+                           : foundation::escapedText(compactJson(value), longestQuote);
 }
 
 template <class Value, class Read>
@@ -321,7 +321,7 @@ std::vector<Value> readAxis(const std::filesystem::path& file, const json& docum
 }
 
 // A suite file is an object of lists of names, two levels deep: past this it is no suite file.
-constexpr int kDeepestSuiteFile = 8;
+constexpr std::size_t kDeepestSuiteFile = 8;
 
 }  // namespace
 
@@ -370,7 +370,7 @@ SuiteAxes readSuiteFile(const std::filesystem::path& file) {
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   json document;
   try {
-    document = parsedJsonInput(text, kDeepestSuiteFile);
+    document = checkedJson(text, kDeepestSuiteFile);
   } catch (const InputError& error) {
     badSuite(file, error.what());
   }
@@ -379,7 +379,7 @@ SuiteAxes readSuiteFile(const std::filesystem::path& file) {
                              "systemVersions", "elapsedTimes", "sweeps"};
   for (const auto& [key, value] : document.items()) {
     if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) {
-      badSuite(file, "unknown key " + quotedText(key) +
+      badSuite(file, "unknown key " + quotedInput(key) +
                          " (expected devices, locales, textSizes, schemes, systemVersions, "
                          "elapsedTimes or sweeps)");
     }

@@ -7,8 +7,8 @@
 
 #include "platform/foundation/unicode.hpp"
 #include "platform/host/errors.hpp"
-#include "workbench/gate/json_input.hpp"
 #include "workbench/output/json_text.hpp"
+#include "workbench/time/checked_json.hpp"
 
 namespace host {
 namespace {
@@ -189,7 +189,7 @@ class Differ {
 };
 
 // Our own documents nest two levels a view, and views nest at most 1,000 deep (ui/resolve.cpp).
-constexpr int kDeepestDocument = 2 * 1000 + 8;
+constexpr std::size_t kDeepestDocument = 2 * 1000 + 8;
 
 // An object with the surface's size, tree and accessibility elements, as the gate records one.
 bool hasInspectionShape(const json& value) {
@@ -200,7 +200,7 @@ bool hasInspectionShape(const json& value) {
 json parsed(std::string_view document) {
   json value;
   try {
-    value = parsedJsonInput(document, kDeepestDocument);
+    value = checkedJson(document, kDeepestDocument);
   } catch (const InputError& error) {
     throw std::invalid_argument(std::string("not an inspect document (") + error.what() + ")");
   }
@@ -242,7 +242,7 @@ json asRead(const nlohmann::ordered_json& value) {
 
 bool isInspectionDocument(std::string_view document) {
   try {
-    return hasInspectionShape(parsedJsonInput(document, kDeepestDocument));
+    return hasInspectionShape(checkedJson(document, kDeepestDocument));
   } catch (const InputError&) {
     return false;
   }

@@ -69,9 +69,9 @@ TEST_F(SuiteTest, WhatDoesNotReadIsOneShortLineOfOurs) {
   };
   const Case cases[] = {
       {"nested 100,000 deep", "{\"devices\": " + nested(100000, "") + "}",
-       "nests lists and objects deeper than 8 levels"},
+       "nested deeper than 8 levels"},
       {"nested one level too deep", "{\"devices\": " + nested(8, "\"x\"") + "}",
-       "nests lists and objects deeper than 8 levels"},
+       "nested deeper than 8 levels"},
       // Seven lists inside the object is as deep as a file may go: it reads, and is no name.
       {"nested as deep as may be", "{\"devices\": " + nested(7, "\"x\"") + "}",
        "devices: [[[[[[\"x\"]]]]]] is not a name"},
@@ -80,10 +80,9 @@ TEST_F(SuiteTest, WhatDoesNotReadIsOneShortLineOfOurs) {
       {"a key given twice in a value", R"({"devices": [{"a": 1, "a": 2}]})",
        "the key \"a\" is given twice"},
       {"a number beyond a double", R"({"elapsedTimes": [1e400]})",
-       "a number in it is beyond what a double holds"},
-      {"a syntax error", "{\n  \"devices\": [\n    x\n  ]\n}",
-       "not JSON (a syntax error at line 3, column 5)"},
-      {"cut short", "{\"devices\": [", "not JSON (a syntax error at line 1, column 14)"},
+       "a number beyond the range of a double"},
+      {"a syntax error", "{\n  \"devices\": [\n    x\n  ]\n}", "not JSON (line 3)"},
+      {"cut short", "{\"devices\": [", "not JSON (line 1)"},
       {"a megabyte of device name", R"({"devices": [")" + megabyte + "\"]}",
        "unknown device \"" + first64 + "…\" (1048576 bytes)"},
       {"a megabyte of locale", R"({"locales": [")" + megabyte + "\"]}",

@@ -187,11 +187,11 @@ TEST(TreeDifferences, WhatIsNoInspectDocumentSaysSo) {
       {"nested 100,000 deep",
        "{\"size\": {}, \"accessibility\": [], \"tree\": {\"text\": " + std::string(100000, '[') +
            std::string(100000, ']') + "}}",
-       "nests lists and objects deeper than 2008 levels"},
+       "nested deeper than 2008 levels"},
       {"a key given twice", R"({"size": {}, "tree": {}, "tree": {}, "accessibility": []})",
        "the key \"tree\" is given twice"},
       {"a number beyond a double", R"({"size": {"width": 1e999}, "tree": {}, "accessibility": []})",
-       "beyond what a double holds"},
+       "beyond the range of a double"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
