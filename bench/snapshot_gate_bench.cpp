@@ -89,4 +89,40 @@ void BM_VerifyOfTheSuite(benchmark::State& state) {
 }
 BENCHMARK(BM_VerifyOfTheSuite)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
+// The same with the eight references of the run's own store swapped for the at-work scenario's:
+// eight snapshots differ alike, one group, and the report writes each one's images (reference,
+// actual, diff and the zoom's three crops) and its views.
+void BM_VerifyWithEightDiffering(benchmark::State& state) {
+  const Scratch scratch;
+  host::GateOptions options;
+  options.references = scratch.path() / "references";
+  options.report = scratch.path() / "report";
+  std::ostringstream progress;
+  options.record = host::RecordMode::all;
+  options.recordAsked = true;
+  host::runGate(suite(), options, progress);
+  std::size_t swapped = 0;
+  for (const host::Snapshot& snapshot : suite().snapshots) {
+    const std::string name = snapshot.name;
+    if (!name.starts_with("widget-system")) continue;
+    for (const char* extension : {".png", ".json"}) {
+      const std::string other = "widget-at-work-" + name.substr(std::string("widget-").size());
+      fs::copy_file(options.references / (other + extension),
+                    options.references / (name + extension), fs::copy_options::overwrite_existing);
+    }
+    ++swapped;
+  }
+  options.record = host::RecordMode::never;
+  std::size_t groups = 0;
+  for (auto _ : state) {
+    progress.str({});
+    const host::GateRun run = host::runGate(suite(), options, progress);
+    groups = run.groups.size();
+  }
+  state.SetLabel(std::to_string(swapped) + " of " + std::to_string(suite().snapshots.size()) +
+                 " differ, in " + std::to_string(groups) + (groups == 1 ? " group" : " groups"));
+  state.counters["per_snapshot"] = perSnapshot();
+}
+BENCHMARK(BM_VerifyWithEightDiffering)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+
 }  // namespace

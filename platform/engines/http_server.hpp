@@ -81,7 +81,7 @@ class HttpServerEngine {
 // one it loads, a test's main the one it links. `engine` lives until the process exits.
 void useHttpServer(HttpServerEngine& engine);
 
-// The engine handed over; asking before one is is a broken invariant.
+// The engine handed over; asking for it before any is handed over is a broken invariant.
 HttpServerEngine& httpServerEngine();
 
 }  // namespace host

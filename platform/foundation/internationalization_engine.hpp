@@ -48,8 +48,8 @@ class InternationalizationEngine {
 // one it loads, a test's main the one it links. `engine` lives until the process exits.
 void useInternationalization(InternationalizationEngine& engine);
 
-// The engine handed over; asking before one is is a broken invariant. A loaded engine throws
-// std::runtime_error naming its module when the module cannot be loaded.
+// The engine handed over; asking for it before any is handed over is a broken invariant. A loaded
+// engine throws std::runtime_error naming its module when the module cannot be loaded.
 InternationalizationEngine& internationalization();
 
 }  // namespace foundation

@@ -41,12 +41,22 @@ struct Placed {
   layout::LaidOutNode tree;
   std::vector<AccessibilityEntry> accessibility;
   std::vector<TimerPlacement> timers;
-  Rect region;  // the box it was given
+  Rect region;              // the box it was given
+  std::vector<int> hidden;  // ids of the nodes hidden from accessibility as a whole
 };
+
+void collectHidden(const ui::ResolvedNode& node, std::vector<int>& hidden) {
+  if (node.accessibility.hidden) {
+    hidden.push_back(node.id);
+    return;  // what is under it is hidden with it
+  }
+  for (const ui::ResolvedNode& child : node.children) collectHidden(child, hidden);
+}
 
 // `region`: the box the host gave the view, when it is placed in less than all of it.
 Placed place(const ui::ResolvedNode& root, Rect bounds, std::optional<Rect> region = std::nullopt) {
-  Placed placed{layout::layOut(root, bounds, measurer()), {}, {}, region.value_or(bounds)};
+  Placed placed{layout::layOut(root, bounds, measurer()), {}, {}, region.value_or(bounds), {}};
+  collectHidden(root, placed.hidden);
   placed.timers = timerPlacements(root, placed.tree, region.value_or(bounds), measurer());
   // Only what was drawn speaks: of a fitting view, the candidate that was chosen.
   const auto isDrawn = [&](int id) { return layout::findNode(placed.tree, id) != nullptr; };
@@ -72,7 +82,7 @@ std::optional<Rect> openClip(const render::DisplayList& drawing) {
 }
 
 void addPlaced(Surface& surface, Placed placed) {
-  surface.regions.push_back({placed.region, openClip(surface.drawing)});
+  surface.regions.push_back({placed.region, openClip(surface.drawing), std::move(placed.hidden)});
   append(surface.drawing, render::drawingOf(placed.tree));
   surface.content.push_back(std::move(placed.tree));
   surface.accessibility.insert(surface.accessibility.end(), placed.accessibility.begin(),

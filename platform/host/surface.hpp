@@ -41,6 +41,9 @@ struct Surface {
   struct Region {
     foundation::Rect box;
     std::optional<foundation::Rect> clip;
+    // The nodes of its tree hidden from accessibility as a whole (a logo, a decoration), by id:
+    // nothing under them is read out.
+    std::vector<int> hiddenFromAccessibility = {};
   };
   std::vector<Region> regions;
   std::vector<AccessibilityEntry> accessibility;

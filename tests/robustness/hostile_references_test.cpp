@@ -38,7 +38,7 @@ TEST_F(HostileReferencesTest, ReferencesThatWouldTakeGigabytesFailAloneUnderALim
   verify.insert(verify.end(), gate.begin(), gate.end());
   const Outcome verified = runAfter("ulimit -v " + std::to_string(400 << 10), verify);
   EXPECT_EQ(verified.status, 1) << verified.err;
-  EXPECT_NE(verified.err.find("4 of 7 snapshots match, 3 fail"), std::string::npos) << verified.err;
+  EXPECT_NE(verified.err.find("3 of 7 snapshots fail"), std::string::npos) << verified.err;
   EXPECT_EQ(verified.err.find("bad_alloc"), std::string::npos) << verified.err;
   const std::string xml = readFile(junit);
   for (const char* says :

@@ -26,8 +26,9 @@ class UsageError : public std::runtime_error {
 };
 
 struct Option {
-  // text: a value as given; flag: present or not; real and integer: a number in `range`.
-  enum class Kind { text, flag, real, integer };
+  // text: a value as given; texts: each value of an option that may be given again; flag: present
+  // or not; real and integer: a number in `range`.
+  enum class Kind { text, texts, flag, real, integer };
 
   std::string_view name;  // "--family"
   std::string help;
@@ -44,6 +45,7 @@ struct Option {
 // One option's value after parsing, in the field of its kind.
 struct OptionValue {
   std::string text;
+  std::vector<std::string> texts;
   bool flag = false;
   double real = 0;
   int integer = 0;
@@ -61,6 +63,9 @@ struct Request {
 
   // The option's value, its default, or empty; the option must be one of the command's.
   const std::string& text(std::string_view option) const { return value(option).text; }
+  const std::vector<std::string>& texts(std::string_view option) const {
+    return value(option).texts;
+  }
   bool flag(std::string_view option) const { return value(option).flag; }
   double real(std::string_view option) const { return value(option).real; }
   int integer(std::string_view option) const { return value(option).integer; }

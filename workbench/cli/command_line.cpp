@@ -94,6 +94,9 @@ void addOption(CLI::App& app, const Option& option, OptionValue& value) {
       value.text = option.defaultValue;
       added = app.add_option(name, value.text, option.help);
       break;
+    case Option::Kind::texts:
+      added = app.add_option(name, value.texts, option.help);
+      break;
     case Option::Kind::real:
       value.real = option.defaultValue.empty() ? 0 : std::stod(option.defaultValue);
       added = app.add_option(name, value.real, option.help);

@@ -73,7 +73,7 @@ Option folderOut() {
   return {.name = "--out", .help = "The folder to write", .typeName = "DIR", .required = true};
 }
 
-// verify's options, and record's, which has no --record.
+// verify's options, and record's, which has --only instead of --record.
 std::vector<Option> gateOptions(bool takesRecordMode) {
   std::vector<Option> options{{.name = "--references",
                                .help = "The folder of reference snapshots",
@@ -82,10 +82,16 @@ std::vector<Option> gateOptions(bool takesRecordMode) {
                               scenarios("DIR"),
                               suiteFile("FILE")};
   if (takesRecordMode) {
-    options.push_back(
-        {.name = "--record",
-         .help = "never, missing, failed or all (default: never when CI is set, else missing)",
-         .typeName = "MODE"});
+    options.push_back({.name = "--record",
+                       .help = "never, missing, failed or all (default: $TOVAL_RECORD, else never "
+                               "when CI is set, else missing)",
+                       .typeName = "MODE"});
+  } else {
+    options.push_back({.name = "--only",
+                       .help = "Record only this snapshot, or the snapshots a file names one a "
+                               "line (the report's accepted list); may be given again",
+                       .typeName = "NAME|FILE",
+                       .kind = Kind::texts});
   }
   const std::vector<Option> rest{
       {.name = "--report",
@@ -93,6 +99,10 @@ std::vector<Option> gateOptions(bool takesRecordMode) {
        .typeName = "DIR",
        .defaultValue = "verify-report"},
       {.name = "--junit", .help = "Write JUnit XML to this file", .typeName = "FILE"},
+      {.name = "--json",
+       .help = "Write the run as JSON to this file: counts, groups of snapshots that differ "
+               "alike, each snapshot",
+       .typeName = "FILE"},
       {.name = "--precision",
        .help = "The fraction of pixels that must match",
        .typeName = "P",

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "workbench/output/json_text.hpp"
+#include "workbench/output/schema_version.hpp"
 
 namespace host {
 
@@ -27,7 +28,7 @@ std::string findingsJson(const std::vector<Finding>& findings) {
                     {"stored", optionalText(finding.stored)},
                     {"shown", optionalText(finding.shown)}});
   }
-  const nlohmann::ordered_json document = {{"findings", list}};
+  const nlohmann::ordered_json document = {{"schemaVersion", kSchemaVersion}, {"findings", list}};
   return printedJson(document);
 }
 

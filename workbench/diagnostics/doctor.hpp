@@ -13,7 +13,7 @@
 
 namespace host {
 
-// {"findings": [{"severity", "subject", "code", "message", "stored", "shown"}]}
+// {"schemaVersion", "findings": [{"severity", "subject", "code", "message", "stored", "shown"}]}
 std::string findingsJson(const std::vector<widgetkit::Finding>& findings);
 // One line a finding: "warning  widget_leave: ... [leave-not-a-number]".
 std::string findingsText(const std::vector<widgetkit::Finding>& findings);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "workbench/output/json_text.hpp"
+#include "workbench/output/schema_version.hpp"
 
 namespace host {
 namespace {
@@ -52,7 +53,10 @@ ordered_json findingsValue(const std::vector<SurfaceFinding>& findings) {
     ordered_json node = {{"kind", finding.kind}};
     if (finding.text) node["text"] = *finding.text;
     node["frame"] = frameJson(finding.frame);
-    ordered_json json = {{"code", finding.code}, {"node", node}, {"message", finding.message}};
+    ordered_json json = {{"severity", widgetkit::nameOf(finding.severity)},
+                         {"code", finding.code},
+                         {"node", node},
+                         {"message", finding.message}};
     if (finding.ratio) json["ratio"] = *finding.ratio;
     list.push_back(std::move(json));
   }
@@ -98,6 +102,7 @@ ordered_json inspectionDocument(const Surface& surface) {
       hostValues[std::string(ui::nameOf(key))] = hexColor(*color);
   }
   return {
+      {"schemaVersion", kSchemaVersion},
       {"size", sizeJson(surface.size)},
       {"url", surface.url ? ordered_json(surface.url->absoluteString()) : ordered_json()},
       {"tree", tree},

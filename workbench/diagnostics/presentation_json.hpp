@@ -15,8 +15,8 @@ namespace host {
 nlohmann::ordered_json inspectionDocument(const Surface& surface);
 std::string inspectionJson(const Surface& surface);
 
-// [{"code", "node": {"kind", "text", "frame"}, "message", "ratio"}], "text" and "ratio" only where
-// they apply.
+// [{"severity", "code", "node": {"kind", "text", "frame"}, "message", "ratio"}], "text" and "ratio"
+// only where they apply.
 std::string findingsJson(const std::vector<SurfaceFinding>& findings);
 
 // #RRGGBBAA, each channel rounded to 8 bits.

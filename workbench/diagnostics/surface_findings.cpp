@@ -160,6 +160,8 @@ RGBA backdrop(const render::DisplayList& drawing, std::size_t until, Point point
 }
 
 class Checker {
+  using Severity = SurfaceFinding::Severity;
+
  public:
   explicit Checker(const Surface& surface) : surface_(surface) {}
 
@@ -169,16 +171,17 @@ class Checker {
       const Surface::Region region =
           i < surface_.regions.size() ? surface_.regions[i] : Surface::Region{whole, whole};
       const Rect clip = region.clip.value_or(whole);
-      visit(surface_.content[i], region.box, clip, false, false);
+      hidden_ = &region.hiddenFromAccessibility;
+      visit(surface_.content[i], region.box, clip, false, false, false);
     }
     return std::move(findings_);
   }
 
  private:
-  void add(const layout::LaidOutNode& node, std::string code, std::string message,
-           std::optional<double> ratio = std::nullopt) {
+  void add(const layout::LaidOutNode& node, SurfaceFinding::Severity severity, std::string code,
+           std::string message, std::optional<double> ratio = std::nullopt) {
     findings_.push_back(
-        SurfaceFinding{std::move(code), std::string(node.kind),
+        SurfaceFinding{severity, std::move(code), std::string(node.kind),
                        node.text ? std::optional<std::string>(node.text->shownText) : std::nullopt,
                        node.frame, std::move(message), ratio});
   }
@@ -188,37 +191,42 @@ class Checker {
                      : "the " + std::string(node.kind);
   }
 
-  // `overflowNamed`, `clipNamed`: an enclosing container was already named for it.
+  // `overflowNamed`, `clipNamed`: an enclosing container was already named for it. `decoration`:
+  // it is inside a view hidden from accessibility as a whole.
   void visit(const layout::LaidOutNode& node, const Rect& region, const Rect& clip,
-             bool overflowNamed, bool clipNamed) {
+             bool overflowNamed, bool clipNamed, bool decoration) {
+    decoration =
+        decoration || std::find(hidden_->begin(), hidden_->end(), node.id) != hidden_->end();
     const bool leaf = node.children.empty();
     const bool drawsSomething = node.text || node.fill;
     if (node.frame.width() > 0 || node.frame.height() > 0) {
       const std::string pastRegion = runsPast(node.frame, region);
       if (!pastRegion.empty() && !overflowNamed) {
-        add(node, "overflow",
+        add(node, Severity::error, "overflow",
             name(node) + " (" + size(node.frame) + ") runs " + pastRegion + " the " + box(region) +
                 " it was given");
         overflowNamed = !leaf;
       }
       const std::string pastClip = runsPast(node.frame, clip);
       if (!pastClip.empty() && (!clipNamed || (leaf && drawsSomething))) {
-        add(node, "clipped",
+        add(node, Severity::error, "clipped",
             name(node) + " is cut off: it runs " + pastClip + " the " + box(clip) +
                 " the surface shows, and that part is not drawn");
         clipNamed = clipNamed || !leaf;
       }
     }
-    if (node.text) checkText(node, clip);
-    for (const auto& child : node.children) visit(child, region, clip, overflowNamed, clipNamed);
+    if (node.text) checkText(node, clip, decoration);
+    for (const auto& child : node.children) {
+      visit(child, region, clip, overflowNamed, clipNamed, decoration);
+    }
   }
 
-  void checkText(const layout::LaidOutNode& node, const Rect& clip) {
+  void checkText(const layout::LaidOutNode& node, const Rect& clip, bool decoration) {
     const layout::LaidOutText& text = *node.text;
     text::TextMeasurer& measurer = render::drawingEngine().textMeasurer();
     const text::TextMeasurement measured = measurer.measure(text.request);
     if (measured.truncated) {
-      add(node, "truncated",
+      add(node, Severity::warning, "truncated",
           "the text shows " + inQuotes(text.shownText) + ", " +
               std::to_string(characters(text.shownText)) + " of the " +
               std::to_string(characters(text.request.text)) + " characters of " +
@@ -227,7 +235,7 @@ class Checker {
     if (measured.lineCount > 1 && text.request.maxWidth) {
       checkWrapping(node, measurer, measured);
     }
-    checkContrast(node, clip);
+    checkContrast(node, clip, decoration);
   }
 
   // Lines break between words while every word fits its line; a word wider than the line is the
@@ -255,7 +263,7 @@ class Checker {
       alone.text.assign(word);
       const double width = measurer.measure(alone).size.width * measured.scale;
       if (width > room + tolerance) {
-        add(node, "wrapped",
+        add(node, Severity::warning, "wrapped",
             "the text breaks inside the word " + inQuotes(word) + ", which is " + points(width) +
                 " pt wide on a line of " + points(room) + " pt");
         return;
@@ -264,7 +272,7 @@ class Checker {
   }
 
   // Sampled where the text is drawn: what the clip cuts off has no backdrop to read against.
-  void checkContrast(const layout::LaidOutNode& node, const Rect& clip) {
+  void checkContrast(const layout::LaidOutNode& node, const Rect& clip, bool decoration) {
     const layout::LaidOutText& text = *node.text;
     if (text.shownText.empty() || text.color.alpha <= 0) return;
     const auto& operations = surface_.drawing.operations();
@@ -301,15 +309,26 @@ class Checker {
       const double shown = std::floor(worst * 100) / 100;
       char ratio[16];
       std::snprintf(ratio, sizeof ratio, "%.2f", shown);
-      add(node, "contrast",
-          "the text " + inQuotes(text.shownText) + " in " + hexColor(text.color) + " has " + ratio +
-              ":1 against " + hexColor(worstBehind) + " behind it, under the " +
-              (large ? "3:1 WCAG 2 asks of large text" : "4.5:1 WCAG 2 asks of text under 18 pt"),
-          shown);
+      const std::string measured = "the text " + inQuotes(text.shownText) + " in " +
+                                   hexColor(text.color) + " has " + ratio + ":1 against " +
+                                   hexColor(worstBehind) + " behind it";
+      if (decoration) {
+        add(node, Severity::info, "contrast",
+            measured +
+                "; exempt: it is hidden from accessibility as decoration, of which WCAG 2 asks "
+                "no contrast",
+            shown);
+      } else {
+        add(node, Severity::warning, "contrast",
+            measured + ", under the " +
+                (large ? "3:1 WCAG 2 asks of large text" : "4.5:1 WCAG 2 asks of text under 18 pt"),
+            shown);
+      }
     }
   }
 
   const Surface& surface_;
+  const std::vector<int>* hidden_ = nullptr;  // of the region being visited
   std::vector<SurfaceFinding> findings_;
 };
 

@@ -8,6 +8,10 @@
 //   wrapped    a text broken inside a word, because the word is wider than its line;
 //   contrast   a text whose colour against what is drawn behind it is under WCAG 2's 4.5:1, or 3:1
 //              for large text (18 pt, or 14 pt bold), the ratio from the resolved colours.
+// Each has a severity: a view cut off or outside its box is an error, a text shortened, broken
+// inside a word or hard to read a warning. WCAG 2 asks no contrast of a logotype or of pure
+// decoration, so a text inside a view hidden from accessibility as a whole (the brand's initial
+// on its badge) is info, its message naming the exemption.
 
 #include <optional>
 #include <string>
@@ -15,10 +19,14 @@
 
 #include "platform/foundation/geometry.hpp"
 #include "platform/host/surface.hpp"
+#include "platform/widgetkit/finding.hpp"
 
 namespace host {
 
 struct SurfaceFinding {
+  using Severity = widgetkit::Finding::Severity;
+
+  Severity severity = Severity::warning;
   std::string code;                 // overflow, clipped, truncated, wrapped or contrast
   std::string kind;                 // the node's kind: "Text", "VStack", ...
   std::optional<std::string> text;  // a text node's shown text

@@ -35,7 +35,7 @@ std::filesystem::path writeGallery(const Suite& suite, const std::filesystem::pa
   std::size_t done = 0;
   const std::size_t count = suite.snapshots.size();
   std::vector<foundation::Size> sizes(count);
-  std::vector<std::vector<std::pair<std::string, std::string>>> findings(count);
+  std::vector<std::vector<GalleryFinding>> findings(count);
   std::vector<Surface> stripFrames(count);  // kept only for the frames of a strip
   runInParallel(count, drawingThreads(), [&](std::size_t i) {
     const Snapshot& snapshot = suite.snapshots[i];
@@ -43,7 +43,7 @@ std::filesystem::path writeGallery(const Suite& suite, const std::filesystem::pa
     Surface surface = drawSnapshot(snapshot);
     sizes[i] = surface.size;
     for (const SurfaceFinding& finding : surfaceFindings(surface)) {
-      findings[i].emplace_back(finding.code, finding.message);
+      findings[i].push_back({widgetkit::nameOf(finding.severity), finding.code, finding.message});
     }
     writeFileAtomically(out / file, encode(surface, ImageFormat::png));
     if (!snapshot.strip.empty()) stripFrames[i] = std::move(surface);

@@ -1,8 +1,11 @@
 #include "workbench/gate/gallery_page.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/markup_text.hpp"
 
@@ -14,8 +17,9 @@ using foundation::markupEscaped;
 // The scales the page offers; 1 shows a point as one CSS pixel, as the phone's screen does.
 constexpr int kScales[] = {1, 2, 3};
 
-// A relative file path as a URL path: a '#', '?' or '%' in a name would otherwise end or change it.
-std::string urlPath(std::string_view path) {
+}  // namespace
+
+std::string relativeUrl(std::string_view path) {
   std::string url;
   for (const char c : path) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -30,6 +34,8 @@ std::string urlPath(std::string_view path) {
   }
   return url;
 }
+
+namespace {
 
 std::string cssLength(double pixels) {
   std::ostringstream length;
@@ -81,11 +87,17 @@ void writeStyle(std::ostringstream& html) {
       << "figure img{display:block;width:calc(var(--w) * var(--scale));"
          "height:calc(var(--h) * var(--scale))}\n"
       << "figcaption{font-size:12px;margin-top:6px;direction:ltr;text-align:left}\n"
-      // Findings wrap within the picture's width (at least a readable column).
-      << ".findings{font-size:11px;margin:4px 0 0;padding:0;list-style:none;color:#8a3b00;"
-         "width:max(160px,calc(var(--w) * var(--scale)))}\n"
-      << ".findings li{margin-top:2px}\n"
-      << ".findings .code{font-weight:600}\n";
+      << ".finding-mark{display:block;font-size:12px;margin-top:2px;color:#8a3b00}\n"
+      << ".section-findings{margin-top:12px;font-size:13px}\n"
+      << ".section-findings summary{cursor:pointer;font-weight:600}\n"
+      << ".findings{margin:4px 0 0;padding:0;list-style:none;color:#1c1c1e}\n"
+      << ".findings li{margin-top:4px}\n"
+      << ".findings .code{font-weight:600}\n"
+      << ".findings .where{color:#3c3c43}\n"
+      << ".severity{display:inline-block;min-width:56px;text-align:center;border-radius:4px;"
+         "font-size:12px;background:#e5e5ea;margin-right:4px}\n"
+      << ".severity.error{background:#b3000f;color:#fff}\n"
+      << "a{color:#0a58ca}\n";
   for (const int scale : kScales) {
     const std::string id = "#scale-" + std::to_string(scale);
     html << id << ":checked~main{--scale:" << scale << "}\n"
@@ -97,22 +109,76 @@ void writeStyle(std::ostringstream& html) {
   html << "</style>\n";
 }
 
-void writePicture(std::ostringstream& html, const GalleryPicture& picture) {
-  html << "<figure><div class=\"" << backdropClass(picture.backdrop) << "\"><img src=\""
-       << markupEscaped(urlPath(picture.file)) << "\" alt=\"" << markupEscaped(picture.caption)
-       << "\" style=\"--w:" << cssLength(picture.points.width)
+void writePicture(std::ostringstream& html, const GalleryPicture& picture, const std::string& id,
+                  const std::string& findingsId) {
+  html << "<figure id=\"" << id << "\"><div class=\"" << backdropClass(picture.backdrop)
+       << "\"><img src=\"" << markupEscaped(relativeUrl(picture.file)) << "\" alt=\""
+       << markupEscaped(picture.caption) << "\" style=\"--w:" << cssLength(picture.points.width)
        << ";--h:" << cssLength(picture.points.height) << "\"></div><figcaption>"
        << markupEscaped(picture.caption) << "</figcaption>";
   if (!picture.findings.empty()) {
-    html << "<ul class=\"findings\" dir=\"ltr\" style=\"--w:" << cssLength(picture.points.width)
-         << "\">";
-    for (const auto& [code, message] : picture.findings) {
-      html << "<li><span class=\"code\">" << markupEscaped(code) << "</span> "
-           << markupEscaped(message) << "</li>";
+    // "2 findings: 1 warning, 1 note", severities in the order they are listed.
+    const std::size_t count = picture.findings.size();
+    std::vector<std::pair<std::string, std::size_t>> severities;
+    for (const GalleryFinding& finding : picture.findings) {
+      auto at = std::find_if(severities.begin(), severities.end(),
+                             [&](const auto& seen) { return seen.first == finding.severity; });
+      if (at == severities.end()) at = severities.insert(severities.end(), {finding.severity, 0});
+      ++at->second;
     }
-    html << "</ul>";
+    html << "<a class=\"finding-mark\" dir=\"ltr\" href=\"#" << findingsId << "\">" << count
+         << (count == 1 ? " finding: " : " findings: ");
+    for (std::size_t i = 0; i < severities.size(); ++i) {
+      // As doctor counts them: an info is a note.
+      const auto& [severity, times] = severities[i];
+      const std::string word = severity == "info" ? "note" : severity;
+      html << (i == 0 ? "" : ", ") << times << " " << markupEscaped(word)
+           << (times == 1 ? "" : "s");
+    }
+    html << "</a>";
   }
   html << "</figure>\n";
+}
+
+// Each distinct finding of the section once, with the pictures it appears in.
+void writeFindings(std::ostringstream& html, const GallerySection& section,
+                   const std::string& sectionId, const std::string& findingsId) {
+  struct Where {
+    std::string id;
+    std::string caption;
+  };
+  std::vector<std::pair<GalleryFinding, std::vector<Where>>> distinct;
+  std::size_t picture = 0;
+  for (const GalleryGroup& group : section.groups) {
+    for (const GalleryPicture& shown : group.pictures) {
+      const std::string id = sectionId + "-picture-" + std::to_string(++picture);
+      const std::string caption =
+          group.title.empty() ? shown.caption : group.title + ", " + shown.caption;
+      for (const GalleryFinding& finding : shown.findings) {
+        auto at = std::find_if(distinct.begin(), distinct.end(),
+                               [&](const auto& seen) { return seen.first == finding; });
+        if (at == distinct.end()) at = distinct.insert(distinct.end(), {finding, {}});
+        if (at->second.empty() || at->second.back().id != id) at->second.push_back({id, caption});
+      }
+    }
+  }
+  if (distinct.empty()) return;
+  html << "<details class=\"section-findings\" id=\"" << findingsId << "\" open><summary>"
+       << distinct.size() << (distinct.size() == 1 ? " finding" : " distinct findings")
+       << "</summary>\n<ul class=\"findings\" dir=\"ltr\">\n";
+  for (const auto& [finding, where] : distinct) {
+    html << "<li><span class=\"severity " << markupEscaped(finding.severity) << "\">"
+         << markupEscaped(finding.severity) << "</span><span class=\"code\">"
+         << markupEscaped(finding.code) << "</span> " << markupEscaped(finding.message)
+         << " <span class=\"where\">in " << where.size()
+         << (where.size() == 1 ? " picture: " : " pictures: ");
+    for (std::size_t i = 0; i < where.size(); ++i) {
+      html << (i == 0 ? "" : ", ") << "<a href=\"#" << where[i].id << "\">"
+           << markupEscaped(where[i].caption) << "</a>";
+    }
+    html << "</span></li>\n";
+  }
+  html << "</ul>\n</details>\n";
 }
 
 }  // namespace
@@ -143,14 +209,20 @@ std::string galleryPageHtml(const GalleryPage& page) {
   html << "</nav>\n</header>\n<main>\n";
   for (std::size_t i = 0; i < page.sections.size(); ++i) {
     const GallerySection& section = page.sections[i];
-    html << "<section id=\"section-" << i + 1 << "\">\n<h2>" << markupEscaped(section.title)
+    const std::string sectionId = "section-" + std::to_string(i + 1);
+    const std::string findingsId = sectionId + "-findings";
+    html << "<section id=\"" << sectionId << "\">\n<h2>" << markupEscaped(section.title)
          << "</h2>\n";
+    std::size_t picture = 0;
     for (const GalleryGroup& group : section.groups) {
       if (!group.title.empty()) html << "<h3>" << markupEscaped(group.title) << "</h3>\n";
       html << "<div class=\"grid\" dir=\"rtl\">\n";
-      for (const GalleryPicture& picture : group.pictures) writePicture(html, picture);
+      for (const GalleryPicture& shown : group.pictures) {
+        writePicture(html, shown, sectionId + "-picture-" + std::to_string(++picture), findingsId);
+      }
       html << "</div>\n";
     }
+    writeFindings(html, section, sectionId, findingsId);
     html << "</section>\n";
   }
   html << "</main>\n</body>\n</html>\n";

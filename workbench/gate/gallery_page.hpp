@@ -4,7 +4,7 @@
 // of sections of pictures, with a control for the image scale.
 
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/geometry.hpp"
@@ -16,14 +16,22 @@ namespace host {
 // Island are shown as drawn (the lock screen draws its own wallpaper).
 enum class GalleryBackdrop { asDrawn, homeScreenLight, homeScreenDark };
 
+// What a designer would flag on a picture (overflow, clipped, truncated, wrapped, contrast).
+struct GalleryFinding {
+  std::string severity;  // error, warning or info
+  std::string code;
+  std::string message;
+  friend auto operator<=>(const GalleryFinding&, const GalleryFinding&) = default;
+};
+
 struct GalleryPicture {
   std::string file;  // relative to the page
   std::string caption;
   foundation::Size points;  // shown at this many CSS pixels times the chosen scale
   GalleryBackdrop backdrop = GalleryBackdrop::asDrawn;
-  // What a designer would flag on it (overflow, clipped, truncated, wrapped, contrast), each
-  // code with its message, listed under the caption.
-  std::vector<std::pair<std::string, std::string>> findings;
+  // Listed once per section, each distinct finding with the pictures it appears in; the picture
+  // says how many it has.
+  std::vector<GalleryFinding> findings;
 };
 
 // Pictures side by side under a title of their own (one family of a scenario, one presentation);
@@ -45,5 +53,8 @@ struct GalleryPage {
 };
 
 std::string galleryPageHtml(const GalleryPage& page);
+
+// A relative file path as a URL path: a '#', '?' or '%' in a name would otherwise end or change it.
+std::string relativeUrl(std::string_view path);
 
 }  // namespace host

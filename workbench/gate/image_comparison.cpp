@@ -86,4 +86,38 @@ render::Image differenceImage(const render::Image& reference, const render::Imag
   return diff;
 }
 
+std::optional<PixelBox> changedBounds(const render::Image& reference, const render::Image& actual,
+                                      double perceptualPrecision) {
+  const double tolerance = toleranceOf(perceptualPrecision);
+  const int width = std::max(reference.width, actual.width);
+  const int height = std::max(reference.height, actual.height);
+  int left = width, top = height, right = -1, bottom = -1;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      double difference = 0;
+      if (matchesAt(reference, actual, x, y, tolerance, difference)) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return std::nullopt;
+  return PixelBox{left, top, right - left + 1, bottom - top + 1};
+}
+
+render::Image cropped(const render::Image& image, const PixelBox& box) {
+  render::Image part{std::max(box.width, 0), std::max(box.height, 0), {}};
+  part.rgba.assign(static_cast<std::size_t>(part.width) * part.height * 4, 0);
+  for (int y = 0; y < part.height; ++y) {
+    for (int x = 0; x < part.width; ++x) {
+      const int sx = box.x + x, sy = box.y + y;
+      if (sx < 0 || sy < 0 || sx >= image.width || sy >= image.height) continue;
+      std::memcpy(&part.rgba[(static_cast<std::size_t>(y) * part.width + x) * 4],
+                  image.pixel(sx, sy), 4);
+    }
+  }
+  return part;
+}
+
 }  // namespace host

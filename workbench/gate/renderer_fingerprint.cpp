@@ -10,6 +10,7 @@
 #include "platform/render/drawing_engine.hpp"
 #include "platform/text/font_faces.hpp"
 #include "workbench/output/json_text.hpp"
+#include "workbench/output/schema_version.hpp"
 
 namespace host {
 namespace {
@@ -59,8 +60,10 @@ std::string fingerprintJson(const RendererFingerprint& fingerprint) {
   for (const auto& font : fingerprint.fonts) {
     fonts.push_back({{"path", font.path}, {"bytes", font.bytes}, {"checksum", font.checksum}});
   }
-  return printedJson(
-      {{"libraries", libraries}, {"fonts", fonts}, {"hinting", fingerprint.hinting}});
+  return printedJson({{"schemaVersion", kSchemaVersion},
+                      {"libraries", libraries},
+                      {"fonts", fonts},
+                      {"hinting", fingerprint.hinting}});
 }
 
 RendererFingerprint fingerprintFromJson(std::string_view json) {

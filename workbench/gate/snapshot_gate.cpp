@@ -16,6 +16,9 @@
 #include "platform/render/drawing_engine.hpp"
 #include "workbench/diagnostics/presentation_json.hpp"
 #include "workbench/diagnostics/surface_findings.hpp"
+#include "workbench/gate/difference_groups.hpp"
+#include "workbench/gate/gate_json.hpp"
+#include "workbench/gate/gate_summary.hpp"
 #include "workbench/gate/image_comparison.hpp"
 #include "workbench/gate/parallel_runs.hpp"
 #include "workbench/gate/reference_file.hpp"
@@ -30,18 +33,6 @@ namespace host {
 namespace {
 
 using foundation::markupEscaped;
-
-// A snapshot's findings as its report section lists them, one a line.
-std::optional<ReportSection> findingsSection(const Surface& surface) {
-  const std::vector<SurfaceFinding> findings = surfaceFindings(surface);
-  if (findings.empty()) return std::nullopt;
-  std::string html = "<ul class=\"findings\">";
-  for (const SurfaceFinding& finding : findings) {
-    html += "<li><strong>" + markupEscaped(finding.code) + "</strong> " +
-            markupEscaped(finding.message) + "</li>";
-  }
-  return ReportSection{"Findings", html + "</ul>"};
-}
 
 namespace fs = std::filesystem;
 
@@ -142,8 +133,15 @@ ReferenceFolder readFolder(const GateOptions& options, const std::set<std::strin
   return found;
 }
 
-bool shouldRecord(RecordMode mode, SnapshotResult::Outcome outcome) {
-  switch (mode) {
+// Only a recording of the whole suite removes the references no snapshot names.
+bool removesOrphans(const GateOptions& options) {
+  return options.record == RecordMode::all && !options.only;
+}
+
+bool shouldRecord(const GateOptions& options, const std::string& name,
+                  SnapshotResult::Outcome outcome) {
+  if (options.only && !options.only->contains(name)) return false;
+  switch (options.record) {
     case RecordMode::never:
       return false;
     case RecordMode::missing:
@@ -202,7 +200,7 @@ class Gate {
       result.name = orphan;
       result.kind = orphan.starts_with("activity-") ? "activity" : "home";
       result.outcome = SnapshotResult::Outcome::orphan;
-      result.recorded = options_.record == RecordMode::all;
+      result.recorded = removesOrphans(options_);
       result.differences.push_back(result.recorded
                                        ? "its reference was removed: no snapshot has this name"
                                        : "a reference with no snapshot (a scenario renamed or "
@@ -216,8 +214,14 @@ class Gate {
                        !(result.recorded && (result.outcome != SnapshotResult::Outcome::missing ||
                                              options_.recordAsked));
     }
+    run_.recordAsked = options_.recordAsked;
+    run_.groups = groupDifferences(run_.results);
+    for (std::size_t g = 0; g < run_.groups.size(); ++g) {
+      for (const std::size_t member : run_.groups[g].members) run_.results[member].group = g;
+    }
     writeReport(run_, options_.report);
     if (options_.junit) writeJUnit(run_, *options_.junit);
+    if (options_.json) writeFileAtomically(*options_.json, gateJson(run_));
     run_.status = summarise();
     return std::move(run_);
   }
@@ -237,7 +241,7 @@ class Gate {
       surface = drawSnapshot(snapshot);
       actual = engine.rasterize(surface.drawing, surface.size, deviceScale);
     } catch (const std::exception& error) {
-      result.outcome = SnapshotResult::Outcome::failed;
+      result.outcome = SnapshotResult::Outcome::undrawable;
       result.differences.push_back(std::string("cannot be drawn: ") + error.what());
       const std::lock_guard lock(progressMutex_);
       progress_ << "[" << ++done_ << "/" << suite_.snapshots.size() << "] " << snapshot.name
@@ -246,7 +250,7 @@ class Gate {
     }
     const nlohmann::ordered_json document = inspectionDocument(surface);
     const std::string tree = printedJson(document);
-    if (auto findings = findingsSection(surface)) result.sections.push_back(std::move(*findings));
+    result.findings = surfaceFindings(surface);
 
     const fs::path png = options_.references / (snapshot.name + ".png");
     const fs::path json = options_.references / (snapshot.name + ".json");
@@ -273,23 +277,13 @@ class Gate {
     }
 
     result.imageWidth = actual.width;
-    const bool failed = result.outcome != SnapshotResult::Outcome::passed;
-    if (failed) {
-      const std::string stem = "images/" + snapshot.name;
-      result.actualImage = stem + ".actual.png";
-      writeFileAtomically(options_.report / result.actualImage, engine.encodeImage(actual));
-      if (reference) {
-        result.referenceImage = stem + ".reference.png";
-        result.diffImage = stem + ".diff.png";
-        writeFileAtomically(options_.report / result.referenceImage,
-                            engine.encodeImage(*reference));
-        writeFileAtomically(
-            options_.report / result.diffImage,
-            engine.encodeImage(differenceImage(*reference, actual, options_.perceptualPrecision)));
-      }
+    result.imageHeight = actual.height;
+    if (result.outcome != SnapshotResult::Outcome::passed) {
+      writeFailureImages(result, reference, actual, options_.report, options_.perceptualPrecision);
     }
-    if (shouldRecord(options_.record, result.outcome))
+    if (shouldRecord(options_, snapshot.name, result.outcome)) {
       record(result, engine.encodeImage(actual), tree);
+    }
 
     const std::lock_guard lock(progressMutex_);
     progress_ << "[" << ++done_ << "/" << suite_.snapshots.size() << "] " << snapshot.name << ": "
@@ -308,17 +302,21 @@ class Gate {
       return unreadable(png.string() + " " + problem->why);
     }
     const std::string& pngBytes = std::get<std::string>(pngRead);
-    // A reference of another size is a difference told by its header: its pixels are not taken,
-    // and those of one of the same size take no more memory than the drawing's.
+    // A reference of another size is a difference told by its header. It is decoded, for the
+    // report to show, only when no side is more than twice the drawing's, so that its pixels and
+    // the diff's take at most four times the drawing's: a 196-byte PNG declaring 30000×30000 took
+    // 3.6 GB, a 249 KB one of 8000×8000 534 MB.
     const std::optional<DeclaredSize> declared = declaredPngSize(pngBytes);
-    if (!declared)
+    if (!declared) {
       return unreadable(png.string() + " is not a readable PNG (it has no PNG header)");
+    }
     const bool sameSize = declared->width == static_cast<std::uint32_t>(actual.width) &&
                           declared->height == static_cast<std::uint32_t>(actual.height);
-    if (sameSize) {
+    const int mostWidth = 2 * actual.width, mostHeight = 2 * actual.height;
+    if (declared->width <= static_cast<std::uint32_t>(mostWidth) &&
+        declared->height <= static_cast<std::uint32_t>(mostHeight)) {
       try {
-        reference =
-            render::drawingEngine().painter().decodePng(pngBytes, actual.width, actual.height);
+        reference = render::drawingEngine().painter().decodePng(pngBytes, mostWidth, mostHeight);
       } catch (const std::invalid_argument& problem) {
         return unreadable(png.string() + " is " + problem.what());
       }
@@ -327,15 +325,17 @@ class Gate {
     if (const auto* problem = std::get_if<ReferenceFileProblem>(&treeRead)) {
       return unreadable(json.string() + " " + problem->why);
     }
-    std::vector<std::string> treeLines;
+    std::vector<TreeEdit> edits;
     try {
-      treeLines = treeDifferences(std::get<std::string>(treeRead), tree);
+      edits = treeEdits(std::get<std::string>(treeRead), tree);
     } catch (const std::invalid_argument& problem) {
       return unreadable(json.string() + " is " + problem.what());
     }
+    const std::vector<std::string> treeLines = differenceWords(edits);
 
     const auto failed = [&](std::optional<std::string> pixelLine) {
       result.outcome = SnapshotResult::Outcome::failed;
+      result.edits = std::move(edits);
       result.differences.insert(result.differences.end(), run_.rendererDifferences.begin(),
                                 run_.rendererDifferences.end());
       if (pixelLine) result.differences.push_back(std::move(*pixelLine));
@@ -374,6 +374,8 @@ class Gate {
         return "no reference";
       case SnapshotResult::Outcome::unreadable:
         return "UNREADABLE REFERENCE";
+      case SnapshotResult::Outcome::undrawable:
+        return "CANNOT BE DRAWN";
       case SnapshotResult::Outcome::orphan:
         return "orphan";
     }
@@ -423,7 +425,7 @@ class Gate {
         ++run_.rerecorded;
       }
     }
-    if (options_.record == RecordMode::all) {
+    if (removesOrphans(options_)) {
       for (const std::string& orphan : orphans) {
         std::error_code error;
         fs::remove(options_.references / (orphan + ".png"), error);
@@ -443,26 +445,26 @@ class Gate {
     }
   }
 
+  // The log's verdict: the renderer, each failing group and orphan in a line, and the counts as
+  // the report says them.
   int summarise() {
-    std::size_t passed = 0, failing = 0;
-    for (const SnapshotResult& result : run_.results) {
-      passed += result.outcome == SnapshotResult::Outcome::passed;
-      failing += result.failing;
-    }
     if (!run_.rendererDifferences.empty()) {
       progress_ << "the references were drawn with another renderer:\n";
       for (const std::string& line : run_.rendererDifferences) progress_ << "  " << line << "\n";
     }
-    progress_ << passed << " of " << suite_.snapshots.size() << " snapshots match";
-    if (failing > 0) progress_ << ", " << failing << " fail";
-    progress_ << "; report: " << (options_.report / "index.html").string() << "\n";
-    if (run_.rerecorded > 0) progress_ << "re-recorded " << run_.rerecorded << " references\n";
-    if (run_.removed > 0) progress_ << "removed " << run_.removed << " orphan references\n";
-    if (run_.recordedNew > 0) {
-      progress_ << "recorded " << run_.recordedNew << " new references"
-                << (options_.recordAsked ? "" : "; run again") << "\n";
+    for (const DifferenceGroup& group : run_.groups) {
+      if (group.failing) progress_ << groupLine(run_, group) << "\n";
     }
-    return failing > 0 ? 1 : 0;
+    bool failing = false;
+    for (const SnapshotResult& result : run_.results) {
+      failing = failing || result.failing;
+      if (result.outcome == SnapshotResult::Outcome::orphan) {
+        progress_ << orphanLine(result) << "\n";
+      }
+    }
+    progress_ << summarySentence(run_) << "; report: " << (options_.report / "index.html").string()
+              << "\n";
+    return failing ? 1 : 0;
   }
 
   const Suite& suite_;

@@ -80,27 +80,24 @@ const json& childrenOf(const json& node) {
   return arrayOf(member(node, "children"));
 }
 
+using Aspect = TreeEdit::Aspect;
+
 class Differ {
  public:
-  explicit Differ(std::size_t most) : most_(most) {}
-
-  void add(std::string line) {
-    if (lines_.size() < most_) {
-      lines_.push_back(std::move(line));
-    } else {
-      ++more_;
-    }
+  void add(Aspect aspect, std::string from, std::string to, std::string words) {
+    edits_.push_back({aspect, std::move(from), std::move(to), std::move(words)});
   }
 
   // `parentMove`: how far the parents moved, so that a child that moves with them is not named.
   void node(const json& reference, const json& actual, double parentDx, double parentDy) {
     const std::string label = labelOf(reference);
     if (member(reference, "kind") != member(actual, "kind")) {
-      add(label + " → " + labelOf(actual));
+      add(Aspect::kind, label, labelOf(actual), label + " → " + labelOf(actual));
       return;
     }
     if (member(reference, "text") != member(actual, "text")) {
-      add(label + " → " + quoted(member(actual, "text")));
+      add(Aspect::text, shown(member(reference, "text")), shown(member(actual, "text")),
+          label + " → " + quoted(member(actual, "text")));
     }
     const json& from = member(reference, "frame");
     const json& to = member(actual, "frame");
@@ -115,13 +112,14 @@ class Differ {
         move += std::string(move.empty() ? "" : ", ") + points(std::abs(ownDy)) + " pt " +
                 (ownDy < 0 ? "up" : "down");
       }
-      add("frame of " + label + " moved " + move);
+      add(Aspect::geometry, {}, {}, "frame of " + label + " moved " + move);
     }
     if (number(from, "width") != number(to, "width") ||
         number(from, "height") != number(to, "height")) {
-      add("frame of " + label + " resized " + points(number(from, "width")) + "×" +
-          points(number(from, "height")) + " → " + points(number(to, "width")) + "×" +
-          points(number(to, "height")) + " pt");
+      add(Aspect::geometry, {}, {},
+          "frame of " + label + " resized " + points(number(from, "width")) + "×" +
+              points(number(from, "height")) + " → " + points(number(to, "width")) + "×" +
+              points(number(to, "height")) + " pt");
     }
     for (const auto& [key, words] :
          {std::pair{"color", "colour"}, std::pair{"fill", "fill"}, std::pair{"font", "font"}}) {
@@ -133,12 +131,23 @@ class Differ {
           return f.is_object() ? points(number(f, "size")) + " " + cut(textOf(f, "weight"))
                                : "none";
         };
-        add(std::string(words) + " of " + label + " " + font(before) + " → " + font(after));
+        const auto weight = [](const json& f) {
+          return f.is_object() ? cut(textOf(f, "weight")) : std::string("none");
+        };
+        // A size alone follows the room a text has (a scaled-down text); a weight is chosen.
+        const bool weightChanged = weight(before) != weight(after);
+        add(weightChanged ? Aspect::weight : Aspect::geometry,
+            weightChanged ? weight(before) : std::string(),
+            weightChanged ? weight(after) : std::string(),
+            std::string(words) + " of " + label + " " + font(before) + " → " + font(after));
       } else if ((before.is_string() || before.is_null()) &&
                  (after.is_string() || after.is_null())) {
-        add(std::string(words) + " of " + label + " " + shown(before) + " → " + shown(after));
+        add(std::string(key) == "color" ? Aspect::colour : Aspect::fill, shown(before),
+            shown(after),
+            std::string(words) + " of " + label + " " + shown(before) + " → " + shown(after));
       } else {
-        add(std::string(words) + " of " + label + " changed (a gradient)");
+        add(Aspect::fill, cut(compactJson(before)), cut(compactJson(after)),
+            std::string(words) + " of " + label + " changed (a gradient)");
       }
     }
     children(childrenOf(reference), childrenOf(actual), label, dx, dy);
@@ -169,27 +178,21 @@ class Differ {
           best[i][j] == best[i + 1][j + 1] + likeness(i, j)) {
         node(reference[i++], actual[j++], dx, dy);
       } else if (j < m && (i == n || best[i][j] == best[i][j + 1])) {
-        add(labelOf(actual[j++]) + " added in " + parent);
+        const std::string added = labelOf(actual[j++]);
+        add(Aspect::added, {}, added, added + " added in " + parent);
       } else {
-        add(labelOf(reference[i++]) + " removed from " + parent);
+        const std::string removed = labelOf(reference[i++]);
+        add(Aspect::removed, removed, {}, removed + " removed from " + parent);
       }
     }
   }
 
  public:
-  std::vector<std::string> lines() {
-    if (more_ > 0) lines_.push_back("and " + std::to_string(more_) + " more");
-    return std::move(lines_);
-  }
+  std::vector<TreeEdit> edits() { return std::move(edits_); }
 
  private:
-  std::size_t most_;
-  std::vector<std::string> lines_;
-  std::size_t more_ = 0;
+  std::vector<TreeEdit> edits_;
 };
-
-// Our own documents nest two levels a view, and views nest at most 1,000 deep (ui/resolve.cpp).
-constexpr std::size_t kDeepestDocument = 2 * 1000 + 8;
 
 // An object with the surface's size, tree and accessibility elements, as the gate records one.
 bool hasInspectionShape(const json& value) {
@@ -197,7 +200,10 @@ bool hasInspectionShape(const json& value) {
          member(value, "accessibility").is_array();
 }
 
-json parsed(std::string_view document) {
+// Our own documents nest two levels a view, and views nest at most 1,000 deep (ui/resolve.cpp).
+constexpr std::size_t kDeepestDocument = 2 * 1000 + 8;
+
+json parsedReference(std::string_view document) {
   json value;
   try {
     value = checkedJson(document, kDeepestDocument);
@@ -248,23 +254,25 @@ bool isInspectionDocument(std::string_view document) {
   }
 }
 
-std::vector<std::string> treeDifferences(std::string_view reference,
-                                         const nlohmann::ordered_json& actual, std::size_t most) {
-  const json before = parsed(reference);
+std::vector<TreeEdit> treeEdits(std::string_view reference, const nlohmann::ordered_json& actual) {
+  const json before = parsedReference(reference);
   const json after = asRead(actual);
   if (!hasInspectionShape(after)) {
     throw std::invalid_argument("the actual tree is not an inspect document");
   }
-  Differ differ(most);
+  Differ differ;
   const json& fromSize = member(before, "size");
   const json& toSize = member(after, "size");
   if (fromSize != toSize) {
-    differ.add("size " + points(number(fromSize, "width")) + "×" +
-               points(number(fromSize, "height")) + " → " + points(number(toSize, "width")) + "×" +
-               points(number(toSize, "height")) + " pt");
+    differ.add(Aspect::geometry, {}, {},
+               "size " + points(number(fromSize, "width")) + "×" +
+                   points(number(fromSize, "height")) + " → " + points(number(toSize, "width")) +
+                   "×" + points(number(toSize, "height")) + " pt");
   }
   if (member(before, "url") != member(after, "url")) {
-    differ.add("url " + shown(member(before, "url")) + " → " + shown(member(after, "url")));
+    const std::string from = shown(member(before, "url"));
+    const std::string to = shown(member(after, "url"));
+    differ.add(Aspect::link, from, to, "url " + from + " → " + to);
   }
   differ.node(before["tree"], after["tree"], 0, 0);
 
@@ -278,26 +286,66 @@ std::vector<std::string> treeDifferences(std::string_view reference,
     const json& from = label(fromLabels, i);
     const json& to = label(toLabels, i);
     if (from == to) continue;
+    const std::string fromText = from.is_null() ? std::string() : shown(from);
+    const std::string toText = to.is_null() ? std::string() : shown(to);
     if (from.is_null()) {
-      differ.add("accessibility element " + quoted(to) + " added");
+      differ.add(Aspect::label, fromText, toText, "accessibility element " + quoted(to) + " added");
     } else if (to.is_null()) {
-      differ.add("accessibility element " + quoted(from) + " removed");
+      differ.add(Aspect::label, fromText, toText,
+                 "accessibility element " + quoted(from) + " removed");
     } else {
-      differ.add("accessibility label " + quoted(from) + " → " + quoted(to));
+      differ.add(Aspect::label, fromText, toText,
+                 "accessibility label " + quoted(from) + " → " + quoted(to));
     }
   }
+  // The shape's version is not the presentation's: a reference of an older shape that draws the
+  // same tree does not differ by it.
+  const auto compared = [](const std::string& key) {
+    return key != "size" && key != "url" && key != "tree" && key != "accessibility" &&
+           key != "schemaVersion";
+  };
   for (const auto& [key, value] : after.items()) {
-    if (key == "size" || key == "url" || key == "tree" || key == "accessibility") continue;
+    if (!compared(key)) continue;
     if (!before.contains(key)) {
-      differ.add(cut(key) + " added");
+      differ.add(Aspect::other, {}, {}, cut(key) + " added");
     } else if (before[key] != value) {
-      differ.add(cut(key) + " changed");
+      differ.add(Aspect::other, {}, {}, cut(key) + " changed");
     }
   }
   for (const auto& [key, value] : before.items()) {
-    if (!after.contains(key)) differ.add(cut(key) + " removed");
+    if (compared(key) && !after.contains(key)) {
+      differ.add(Aspect::other, {}, {}, cut(key) + " removed");
+    }
   }
-  return differ.lines();
+  return differ.edits();
+}
+
+std::vector<std::string> differenceWords(const std::vector<TreeEdit>& edits, std::size_t most) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < edits.size() && i < most; ++i) lines.push_back(edits[i].words);
+  if (edits.size() > most) lines.push_back("and " + std::to_string(edits.size() - most) + " more");
+  return lines;
+}
+
+std::vector<TreeEdit> treeEdits(std::string_view reference, const std::string& actual) {
+  const auto drawn = nlohmann::ordered_json::parse(actual, nullptr, false);
+  if (drawn.is_discarded())
+    throw std::invalid_argument("the actual tree is not an inspect document");
+  return treeEdits(reference, drawn);
+}
+
+std::vector<std::string> treeDifferences(std::string_view reference,
+                                         const nlohmann::ordered_json& actual, std::size_t most) {
+  return differenceWords(treeEdits(reference, actual), most);
+}
+
+std::vector<std::string> treeDifferences(std::string_view reference, const std::string& actual,
+                                         std::size_t most) {
+  return differenceWords(treeEdits(reference, actual), most);
+}
+
+bool isContent(TreeEdit::Aspect aspect) {
+  return aspect != Aspect::geometry && aspect != Aspect::other;
 }
 
 }  // namespace host

@@ -580,6 +580,7 @@ TEST_F(CommandLineTest, APathThatCannotBeWrittenIsNamedWithItsOption) {
   struct Case {
     std::vector<std::string> arguments;
     std::string message;
+    int status = 1;  // the gate's outputs are checked before anything is drawn: bad usage
   };
   const std::vector<Case> cases = {
       {{"sweep", "--check-in", kNow, "--presentation", "minimal", "--out", under},
@@ -593,14 +594,16 @@ TEST_F(CommandLineTest, APathThatCannotBeWrittenIsNamedWithItsOption) {
       {plus({"record", "--references", under}, gate),
        "--references: cannot create directories " + under + ": Not a directory"},
       {{"verify", "--references", references, "--suite", suite, "--report", under},
-       "--report: cannot make the report folder " + under},
+       "--report: " + aFile + " is not a folder, so " + under + " cannot be written",
+       2},
       {plus({"verify", "--references", references, "--junit", under + "/junit.xml"}, gate),
-       "--junit: cannot create directories " + under + ": Not a directory"},
+       "--junit: " + aFile + " is not a folder, so " + under + "/junit.xml cannot be written",
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     const Outcome result = run(plus(world("at-work"), c.arguments));
-    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.status, c.status) << result.err;
     // The gate's progress comes first; its failure is the last line.
     const std::string last = result.err.substr(result.err.rfind('\n', result.err.size() - 2) + 1);
     EXPECT_EQ(last.find("toval-widgets: error: " + c.message), 0u) << result.err;

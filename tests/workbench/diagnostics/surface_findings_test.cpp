@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,70 @@ TEST(SurfaceFindingsTest, ContrastReadsWhatIsDrawnBehindTheTextAndItsOpacity) {
       EXPECT_EQ(found[0].ratio, *c.ratio);
     }
   }
+}
+
+// WCAG 2 asks no contrast of a logotype or of decoration: a text inside a view hidden from
+// accessibility as a whole is info with the exemption named; the same text read out is a warning.
+TEST(SurfaceFindingsTest, ContrastOfTextHiddenAsDecorationIsInfoNamingTheExemption) {
+  using Severity = SurfaceFinding::Severity;
+  const auto badge = [](bool hidden) {
+    return ui::ZStack({}, ui::Circle().fill(grey(0x99)),
+                      ui::Text("T").foregroundStyle(ui::Color::white()))
+        .frame(20, 20)
+        .accessibilityHidden(hidden);
+  };
+  struct Case {
+    const char* label;
+    ui::View view;
+    std::vector<std::pair<std::string, Severity>> contrast;  // text and severity, in order
+  };
+  const std::vector<Case> cases = {
+      {"a badge hidden as a whole", badge(true), {{"T", Severity::info}}},
+      {"the same badge read out", badge(false), {{"T", Severity::warning}}},
+      {"a hidden text on its own",
+       ui::Text("T").foregroundStyle(grey(0xCC)).accessibilityHidden(true),
+       {{"T", Severity::info}}},
+      {"a text beside a hidden badge is not exempt",
+       ui::HStack({}, badge(true), ui::Text("name").foregroundStyle(grey(0xCC))),
+       {{"T", Severity::info}, {"name", Severity::warning}}},
+      {"a view marked as not hidden",
+       ui::VStack({}, ui::Text("T").foregroundStyle(grey(0xCC))).accessibilityHidden(false),
+       {{"T", Severity::warning}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<std::pair<std::string, Severity>> found;
+    for (const SurfaceFinding& finding : withCode(small(c.view), "contrast")) {
+      found.emplace_back(finding.text.value_or(""), finding.severity);
+      const bool exempt = finding.message.find(
+                              "exempt: it is hidden from accessibility as "
+                              "decoration") != std::string::npos;
+      EXPECT_EQ(exempt, finding.severity == Severity::info) << finding.message;
+      // An exempt text is not said to fall under what WCAG asks.
+      EXPECT_EQ(finding.message.find("under the") == std::string::npos, exempt) << finding.message;
+    }
+    EXPECT_EQ(found, c.contrast);
+  }
+}
+
+TEST(SurfaceFindingsTest, EveryKindHasItsSeverity) {
+  using Severity = SurfaceFinding::Severity;
+  const std::map<std::string, Severity> expected = {{"overflow", Severity::error},
+                                                    {"clipped", Severity::error},
+                                                    {"truncated", Severity::warning},
+                                                    {"wrapped", Severity::warning},
+                                                    {"contrast", Severity::warning}};
+  const Surface faults = small(
+      ui::VStack({}, ui::Text("one two three four five six seven").lineLimit(1),
+                 ui::Text("Supercalifragilisticexpialidocious x"),
+                 ui::Text("grey").foregroundStyle(grey(0xCC)), ui::Spacer(), ui::Text("bottom"))
+          .frame(std::nullopt, 300));
+  std::set<std::string> seen;
+  for (const SurfaceFinding& finding : surfaceFindings(faults)) {
+    seen.insert(finding.code);
+    EXPECT_EQ(finding.severity, expected.at(finding.code)) << finding.message;
+  }
+  EXPECT_EQ(seen.size(), expected.size());
 }
 
 TEST(SurfaceFindingsTest, TruncatedAndWrappedTextsAreToldFromTextsThatFit) {

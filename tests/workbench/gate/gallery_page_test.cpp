@@ -29,15 +29,13 @@ TEST(GalleryPageTest, ShowsEveryPictureAtItsSizeInPointsTimesTheChosenScale) {
 
   GalleryPage page;
   page.subtitle = "a <subtitle>";
+  const GalleryFinding contrast{"warning", "contrast", "the text “<b>x</b>” has 1.00:1"};
+  const GalleryFinding truncated{"warning", "truncated", "a & b"};
   page.sections = {
       {"Home widget: <i>night</i> & day",
        {{"systemSmall",
-         {{"a #1%?.png", "light <b>", {40, 20}, GalleryBackdrop::homeScreenLight},
-          {"b.png",
-           "as drawn",
-           {30, 15},
-           GalleryBackdrop::asDrawn,
-           {{"contrast", "the text “<b>x</b>” has 1.00:1"}, {"truncated", "a & b"}}}}}}},
+         {{"a #1%?.png", "light <b>", {40, 20}, GalleryBackdrop::homeScreenLight, {contrast}},
+          {"b.png", "as drawn", {30, 15}, GalleryBackdrop::asDrawn, {contrast, truncated}}}}}},
   };
   writeFileAtomically(folder / "index.html", galleryPageHtml(page));
 
@@ -50,17 +48,24 @@ TEST(GalleryPageTest, ShowsEveryPictureAtItsSizeInPointsTimesTheChosenScale) {
       loaded: [...document.images].map(i => i.complete && i.naturalWidth === 120),
       wallpapers: [...document.querySelectorAll('.backdrop')].map(
           b => getComputedStyle(b).backgroundImage.startsWith('linear-gradient')),
-      findings: [...document.querySelectorAll('figure')].map(
-          f => [...f.querySelectorAll('.findings li')].map(l => l.textContent)),
+      marks: [...document.querySelectorAll('figure')].map(
+          f => f.querySelector('.finding-mark')?.textContent ?? null),
+      // Each distinct finding once in its section, with the pictures it appears in.
+      findings: [...document.querySelectorAll('section .findings li')].map(l => l.textContent),
+      linked: [...document.querySelectorAll('section .findings li a')].map(
+          a => document.querySelector(a.getAttribute('href'))?.querySelector('img')?.alt),
     }))"),
             (nlohmann::json{{"markup", 0},
                             {"title", "Home widget: <i>night</i> & day"},
                             {"captions", {"light <b>", "as drawn"}},
                             {"loaded", {true, true}},
                             {"wallpapers", {true, false}},
+                            {"marks", {"1 finding: 1 warning", "2 findings: 2 warnings"}},
                             {"findings",
-                             {nlohmann::json::array(),
-                              {"contrast the text “<b>x</b>” has 1.00:1", "truncated a & b"}}}}));
+                             {"warningcontrast the text “<b>x</b>” has 1.00:1 in 2 pictures: "
+                              "systemSmall, light <b>, systemSmall, as drawn",
+                              "warningtruncated a & b in 1 picture: systemSmall, as drawn"}},
+                            {"linked", {"light <b>", "as drawn", "as drawn"}}}));
 
   for (const int scale : {1, 2, 3}) {
     SCOPED_TRACE("scale " + std::to_string(scale));

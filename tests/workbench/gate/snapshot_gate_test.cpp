@@ -21,92 +21,11 @@
 #include "tests/support/declared_png.hpp"
 #include "tests/support/executable_run.hpp"
 #include "tests/support/headless_chromium.hpp"
-#include "tests/support/parsed_json.hpp"
-#include "tests/support/shell_text.hpp"
+#include "tests/workbench/gate/gate_fixture.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const fs::path kExamples = fs::path(TOVAL_SOURCE_DIR) / "examples";
-
-using toval_test::Outcome;
-using toval_test::parsedJson;
-using toval_test::readFile;
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// Every file of a folder by name, with its bytes.
-std::map<std::string, std::string> contents(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& item : fs::directory_iterator(folder)) {
-    files[item.path().filename().string()] = readFile(item.path());
-  }
-  return files;
-}
-
-class SnapshotGateTest : public testing::Test {
- protected:
-  void SetUp() override {
-    scratch_ =
-        fs::temp_directory_path() / ("toval-gate-" + std::to_string(::getpid()) + "-" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    references_ = scratch_ / "references";
-    report_ = scratch_ / "report";
-    suite_ = scratch_ / "suite.json";
-    fs::remove_all(scratch_);
-    fs::create_directories(scratch_ / "scenarios");
-    // Two scenarios and a small suite: 3 stores x 2 families and 5 Live Activity presentations.
-    for (const char* scenario : {"at-work", "not-checked-in"}) {
-      fs::copy(kExamples / "scenarios" / scenario, scratch_ / "scenarios" / scenario,
-               fs::copy_options::recursive);
-    }
-    writeFile(suite_,
-              R"({"schemes": ["dark"], "systemVersions": ["17.0"], "elapsedTimes": [3720]})");
-  }
-  void TearDown() override { fs::remove_all(scratch_); }
-
-  // `environment` is NAME=VALUE words; CI is cleared unless it sets it.
-  Outcome run(const std::vector<std::string>& arguments,
-              const std::string& environment = "") const {
-    std::vector<std::string> words{"--containers", (kExamples / "containers").string(),
-                                   "--now",        "2026-12-18T09:30:00Z",
-                                   "--time-zone",  "Asia/Riyadh",
-                                   "--locale",     "ar"};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    return toval_test::runProgram(TOVAL_WIDGETS_EXE, words,
-                                  {.environment = "-u CI " + environment});
-  }
-
-  // verify or record over the small suite, with `extra` options.
-  Outcome gate(const std::string& command, const std::vector<std::string>& extra = {},
-               const std::string& environment = "") const {
-    std::vector<std::string> arguments{command,
-                                       "--references",
-                                       references_.string(),
-                                       "--scenarios",
-                                       (scratch_ / "scenarios").string(),
-                                       "--suite",
-                                       suite_.string(),
-                                       "--report",
-                                       report_.string()};
-    arguments.insert(arguments.end(), extra.begin(), extra.end());
-    return run(arguments, environment);
-  }
-
-  void recordAll() const {
-    const Outcome recorded = gate("record");
-    ASSERT_EQ(recorded.status, 0) << recorded.err;
-  }
-
-  fs::path scratch_, references_, report_, suite_;
-};
-
-constexpr const char* kSmall = "widget-at-work-systemSmall-dark-17.0.0";
-constexpr const char* kMedium = "widget-at-work-systemMedium-dark-17.0.0";
-constexpr const char* kOther = "widget-not-checked-in-systemMedium-dark-17.0.0";
+using namespace gate_testing;
 
 TEST_F(SnapshotGateTest, RecordThenVerifyPassesAndAFirstRunIsNeverTakenForAPass) {
   // No folder, no mode asked for: an error, and nothing made.
@@ -122,14 +41,14 @@ TEST_F(SnapshotGateTest, RecordThenVerifyPassesAndAFirstRunIsNeverTakenForAPass)
   EXPECT_TRUE(recorded.contains("renderer.json"));
   const Outcome verified = gate("verify");
   EXPECT_EQ(verified.status, 0) << verified.err;
-  EXPECT_NE(verified.err.find("11 of 11 snapshots match"), std::string::npos) << verified.err;
+  EXPECT_NE(verified.err.find("11 of 11 snapshots pass"), std::string::npos) << verified.err;
 
   // A new snapshot outside CI is recorded, but the run fails and says to run again.
   fs::remove(references_ / (std::string(kSmall) + ".png"));
   fs::remove(references_ / (std::string(kSmall) + ".json"));
   const Outcome added = gate("verify");
   EXPECT_EQ(added.status, 1);
-  EXPECT_NE(added.err.find("recorded 1 new references; run again"), std::string::npos) << added.err;
+  EXPECT_NE(added.err.find("recorded 1 new reference; run again"), std::string::npos) << added.err;
   EXPECT_EQ(contents(references_), recorded);
   EXPECT_EQ(gate("verify").status, 0);
 
@@ -301,13 +220,18 @@ TEST_F(SnapshotGateTest, AFailureSaysWhatChangedInWordsInTheReportAndInJUnit) {
 
   const std::string page = readFile(report_ / "index.html");
   const auto failureAt = page.find("id=\"snapshot-" + medium + "\"");
-  const auto passesAt = page.find("<details id=\"passes\">");
+  const auto passesAt = page.find("id=\"passes\"");
   ASSERT_NE(failureAt, std::string::npos);
   EXPECT_LT(failureAt, passesAt);
-  // The failure lists its drawn surface's findings too: the brand initial's white on the mint.
-  const auto findingsAt = page.find("<h3>Findings</h3>", failureAt);
-  EXPECT_LT(findingsAt, page.find("</article>", failureAt));
-  EXPECT_NE(page.find("<strong>contrast</strong> the text “ت”", findingsAt), std::string::npos);
+  // The failures list their drawn surfaces' findings too: the brand initial's white on the mint,
+  // exempt as decoration, with the snapshot it is in.
+  const auto findingsAt = page.find("id=\"failure-findings\"", failureAt);
+  EXPECT_LT(findingsAt, passesAt);
+  const auto contrastAt = page.find("<strong>contrast</strong> the text “ت”", findingsAt);
+  EXPECT_LT(contrastAt, passesAt);
+  EXPECT_EQ(page.rfind("<span class=\"severity info\">", contrastAt),
+            page.rfind("<li>", contrastAt) + 4);
+  EXPECT_LT(page.find("href=\"#snapshot-" + medium + "\"", contrastAt), passesAt);
   for (const char* role : {"reference", "actual", "diff"}) {
     const std::string image = "images/" + medium + "." + role + ".png";
     EXPECT_NE(page.find("src=\"" + image + "\""), std::string::npos) << role;
@@ -436,6 +360,15 @@ TEST_F(SnapshotGateTest, AReferenceOfAnotherSizeFailsWithBothSizes) {
   EXPECT_EQ(result.status, 1);
   const std::string page = readFile(report_ / "index.html");
   EXPECT_NE(page.find("image size 474×474 → 1014×474 px"), std::string::npos) << page;
+  // Each image is shown at its own size in points, the diff at the size of both.
+  const std::string medium = std::string(kMedium);
+  for (const auto& [role, size] : {std::pair{"reference", "width=\"158\" height=\"158\""},
+                                   std::pair{"actual", "width=\"338\" height=\"158\""},
+                                   std::pair{"diff", "width=\"338\" height=\"158\""}}) {
+    EXPECT_NE(page.find(std::string("alt=\"") + role + " of " + medium + "\" " + size),
+              std::string::npos)
+        << role;
+  }
 }
 
 // Whatever is put in a references folder under a reference's name fails that snapshot alone, by
@@ -501,8 +434,8 @@ TEST_F(SnapshotGateTest, AHostileReferenceFailsOnlyItsOwnSnapshotAndIsRecordedAg
     EXPECT_EQ(verified.status, c.status) << verified.err;
     const std::string xml = readFile(junit);
     EXPECT_NE((verified.err + xml).find(c.says), std::string::npos) << verified.err << xml;
-    EXPECT_NE(verified.err.find(c.status == 0 ? "11 of 11 snapshots match"
-                                              : "10 of 11 snapshots match, 1 fail"),
+    EXPECT_NE(verified.err.find(c.status == 0 ? "11 of 11 snapshots pass"
+                                              : "1 of 11 snapshots fails (1 group), 10 pass"),
               std::string::npos)
         << verified.err;
 
@@ -598,7 +531,7 @@ TEST_F(SnapshotGateTest, HalfAPairIsAMissingReference) {
     EXPECT_EQ(contents(references_), cut);
     const Outcome completed = gate("verify");
     EXPECT_EQ(completed.status, 1);
-    EXPECT_NE(completed.err.find("recorded 1 new references; run again"), std::string::npos)
+    EXPECT_NE(completed.err.find("recorded 1 new reference; run again"), std::string::npos)
         << completed.err;
     EXPECT_EQ(contents(references_), good);
   }
@@ -689,13 +622,13 @@ TEST_F(SnapshotGateTest, VersionNamesTheRendererTheGateRecords) {
   EXPECT_NE(version.out.find("NotoSansArabicUI-Regular.ttf"), std::string::npos);
 
   recordAll();
-  const nlohmann::json recorded = parsedJson(readFile(references_ / "renderer.json"));
+  const nlohmann::json recorded = nlohmann::json::parse(readFile(references_ / "renderer.json"));
   EXPECT_NE(version.out.find("Pango " + recorded["libraries"]["Pango"].get<std::string>() + "\n"),
             std::string::npos);
 }
 
 // The report opened from the file system in a real browser: the failure comes first with its three
-// images loaded at their size in points, the passes are folded away.
+// images side by side, loaded at their size in points; the passes are folded away.
 TEST_F(SnapshotGateTest, TheReportShowsTheFailureFirstInABrowser) {
   recordAll();
   const std::string medium = std::string(kMedium);
@@ -707,25 +640,26 @@ TEST_F(SnapshotGateTest, TheReportShowsTheFailureFirstInABrowser) {
   browser.load(toval::testing_support::fileUrl(report_ / "index.html"));
   // The images load lazily, as they come into view: the failure's are in view at the top.
   const nlohmann::json page = browser.evaluate(R"((async () => {
-    const articles = [...document.querySelectorAll('article')];
     const passes = document.getElementById('passes');
-    const first = articles[0];
-    const shown = [...first.querySelectorAll('img')];
+    const first = document.querySelector('article.failure details.snapshot');
+    const shown = [...first.querySelectorAll('.view.side img')];
     await Promise.all(shown.map(img => img.decode().catch(() => null)));
     const images = shown.map(img => ({
       alt: img.alt, loaded: img.complete && img.naturalWidth > 0,
       natural: img.naturalWidth, shown: img.getBoundingClientRect().width}));
     return {
-      first: first.querySelector('h2').textContent,
+      first: first.querySelector('.name').textContent,
+      open: first.open,
       failures: document.querySelectorAll('article.failure').length,
       firstBeforePasses:
           (first.compareDocumentPosition(passes) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0,
       passesOpen: passes.open,
       passesVisible: passes.querySelector('li').checkVisibility(),
-      passed: passes.querySelectorAll('li').length,
+      passed: passes.querySelectorAll('.names li').length,
       images};
   })())");
   EXPECT_EQ(page["first"], medium);
+  EXPECT_EQ(page["open"], true);
   EXPECT_EQ(page["failures"], 1);
   EXPECT_EQ(page["firstBeforePasses"], true);
   EXPECT_EQ(page["passesOpen"], false);

@@ -87,6 +87,80 @@ TEST(TreeDifferences, NameWhatChangedInWords) {
   }
 }
 
+// Each edit says beside its words whether it changes what is shown, and from what to what, so
+// that snapshots that change alike can be told apart from those that merely move.
+TEST(TreeDifferences, EditsSayWhatAspectChangedAndItsValues) {
+  using Aspect = TreeEdit::Aspect;
+  const json reference = stack("HStack", 0, {text("18", 10, 0), text("يوم", 50, 0)});
+  json heavier = text("18", 10, 0);
+  heavier["font"] = {{"size", 17}, {"weight", "bold"}};
+  json smaller = text("18", 10, 0);
+  smaller["font"] = {{"size", 15}, {"weight", "semibold"}};
+  struct Case {
+    const char* label;
+    json actual;
+    Aspect aspect;
+    std::string from, to;
+  };
+  const Case cases[] = {
+      {"a text", stack("HStack", 0, {text("19", 10, 0), text("يوم", 50, 0)}), Aspect::text, "18",
+       "19"},
+      {"a colour", stack("HStack", 0, {text("18", 10, 0), text("يوم", 50, 0, "#46D3B0FF")}),
+       Aspect::colour, "#000000FF", "#46D3B0FF"},
+      {"a weight", stack("HStack", 0, {heavier, text("يوم", 50, 0)}), Aspect::weight, "semibold",
+       "bold"},
+      // A text scaled down to fit follows its room, as a frame does.
+      {"a size alone", stack("HStack", 0, {smaller, text("يوم", 50, 0)}), Aspect::geometry, "", ""},
+      {"a move", stack("HStack", 0, {text("18", 8, 0), text("يوم", 50, 0)}), Aspect::geometry, "",
+       ""},
+      {"a node added",
+       stack("HStack", 0, {text("18", 10, 0), text("يوم", 50, 0), text("!", 90, 0)}), Aspect::added,
+       "", "Text \"!\""},
+      {"a node removed", stack("HStack", 0, {text("18", 10, 0)}), Aspect::removed, "Text \"يوم\"",
+       ""},
+      {"another kind", stack("VStack", 0, {text("18", 10, 0), text("يوم", 50, 0)}), Aspect::kind,
+       "HStack", "VStack"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto edits = treeEdits(document(reference), document(c.actual));
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].aspect, c.aspect);
+    EXPECT_EQ(edits[0].from, c.from);
+    EXPECT_EQ(edits[0].to, c.to);
+    EXPECT_EQ(isContent(edits[0].aspect), c.aspect != Aspect::geometry);
+    EXPECT_EQ(std::vector<std::string>{edits[0].words},
+              treeDifferences(document(reference), document(c.actual)));
+  }
+
+  // Labels and links, around the tree.
+  json relabelled = json::parse(document(reference, "toval://leave"));
+  relabelled["accessibility"][0]["label"] = "19";
+  const auto around = treeEdits(document(reference), relabelled.dump());
+  ASSERT_EQ(around.size(), 2u);
+  EXPECT_EQ(around[0], (TreeEdit{Aspect::link, "toval://attendance", "toval://leave",
+                                 "url toval://attendance → toval://leave"}));
+  EXPECT_EQ(around[1],
+            (TreeEdit{Aspect::label, "18", "19", "accessibility label \"18\" → \"19\""}));
+}
+
+// A reference written before the documents carried their shape's version, or after it went up,
+// does not differ by it: only what is drawn and said does.
+TEST(TreeDifferences, TheSchemaVersionIsNotCompared) {
+  const json tree = stack("HStack", 0, {text("18", 10, 0)});
+  json versioned = json::parse(document(tree));
+  versioned["schemaVersion"] = 1;
+  json later = versioned;
+  later["schemaVersion"] = 2;
+  EXPECT_TRUE(treeDifferences(document(tree), versioned.dump()).empty());
+  EXPECT_TRUE(treeDifferences(versioned.dump(), document(tree)).empty());
+  EXPECT_TRUE(treeDifferences(versioned.dump(), later.dump()).empty());
+  // Any other key still counts.
+  later["hostValues"] = {{"activityBackgroundTint", "#000000FF"}};
+  EXPECT_EQ(treeDifferences(versioned.dump(), later.dump()),
+            (std::vector<std::string>{"hostValues changed"}));
+}
+
 TEST(TreeDifferences, NameTheSurfaceAroundTheTreeAndStopAtTheirMost) {
   const json tree = stack("HStack", 0, {});
   EXPECT_EQ(treeDifferences(document(tree), drawn(tree, "toval://leave")),
