@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/foundation/internationalization_engine.hpp"
+#include "platform/foundation/quoted_text.hpp"
 #include "platform/foundation/world_scope.hpp"
 
 namespace foundation {
@@ -31,7 +32,7 @@ Locale localeFromEnvironment() {
 Locale Locale::fromIdentifier(std::string_view identifier) {
   auto known = internationalization().knownLocale(identifier);
   if (!known) {
-    throw std::invalid_argument("\"" + std::string(identifier) + "\" is no locale ICU knows");
+    throw std::invalid_argument(quotedText(identifier) + " is no locale ICU knows");
   }
   return Locale(std::move(known->identifier), std::move(known->languageCode));
 }

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/foundation/internationalization_engine.hpp"
+#include "platform/foundation/quoted_text.hpp"
 #include "platform/foundation/world_scope.hpp"
 
 namespace foundation {
@@ -71,7 +72,7 @@ std::optional<TimeZone> currentZone;
 
 TimeZone TimeZone::fromIdentifier(std::string_view identifier) {
   auto zone = zoneNamed(identifier);
-  if (!zone) throw std::invalid_argument("unknown time zone \"" + std::string(identifier) + "\"");
+  if (!zone) throw std::invalid_argument("unknown time zone " + quotedText(identifier));
   return TimeZone(std::move(*zone));
 }
 

@@ -2,7 +2,11 @@
 
 #include <stdexcept>
 
+#include "platform/foundation/quoted_text.hpp"
+
 namespace host {
+
+using foundation::quotedText;
 
 std::optional<std::string>& WorldSettings::operator[](WorldSetting setting) {
   switch (setting) {
@@ -32,8 +36,8 @@ HostWorld worldFrom(const WorldSettings& settings, HostWorld base) {
   if (const auto& now = settings.now) {
     world.fixedNow = foundation::Date::fromISO8601(*now);
     if (!world.fixedNow) {
-      throw WorldSettingError(WorldSetting::now, "\"" + *now +
-                                                     "\" is not an ISO-8601 instant (for example "
+      throw WorldSettingError(WorldSetting::now, quotedText(*now) +
+                                                     " is not an ISO-8601 instant (for example "
                                                      "2026-12-18T09:30:00Z)");
     }
   }
@@ -59,15 +63,16 @@ HostWorld worldFrom(const WorldSettings& settings, HostWorld base) {
       for (const Device& known : supportedDevices()) {
         names += (names.empty() ? "" : ", ") + std::string(known.name);
       }
-      throw WorldSettingError(WorldSetting::device,
-                              "unknown device \"" + *device + "\" (expected " + names + ")");
+      throw WorldSettingError(WorldSetting::device, "unknown device " + quotedText(*device) +
+                                                        " (expected " + names + ")");
     }
   }
   if (const auto& os = settings.os) {
     const auto version = foundation::OperatingSystemVersion::parse(*os);
     if (!version) {
-      throw WorldSettingError(WorldSetting::os,
-                              "\"" + *os + "\" is not a system version (for example 16.4 or 17.0)");
+      throw WorldSettingError(
+          WorldSetting::os,
+          quotedText(*os) + " is not a system version (for example 16.4 or 17.0)");
     }
     world.systemVersion = *version;
   }
@@ -77,8 +82,8 @@ HostWorld worldFrom(const WorldSettings& settings, HostWorld base) {
     } else if (*scheme == "dark") {
       world.colorScheme = ui::ColorScheme::dark;
     } else {
-      throw WorldSettingError(WorldSetting::scheme,
-                              "unknown colour scheme \"" + *scheme + "\" (expected light or dark)");
+      throw WorldSettingError(WorldSetting::scheme, "unknown colour scheme " + quotedText(*scheme) +
+                                                        " (expected light or dark)");
     }
   }
   if (const auto& size = settings.textSize) {
@@ -86,8 +91,8 @@ HostWorld worldFrom(const WorldSettings& settings, HostWorld base) {
     if (!textSize) {
       throw WorldSettingError(
           WorldSetting::textSize,
-          "unknown text size \"" + *size +
-              "\" (expected xSmall, small, medium, large, xLarge, xxLarge, xxxLarge or "
+          "unknown text size " + quotedText(*size) +
+              " (expected xSmall, small, medium, large, xLarge, xxLarge, xxxLarge or "
               "accessibility1 to accessibility5)");
     }
     world.textSize = *textSize;

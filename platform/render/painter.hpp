@@ -34,8 +34,9 @@ class Painter {
   virtual Image rasterize(const DisplayList& list, foundation::Size pointSize, double scale) = 0;
   // The PNG of those pixels: encodeImage(rasterize(...)) is encodePng(...) byte for byte.
   virtual std::string encodeImage(const Image& image) = 0;
-  // Throws std::invalid_argument saying what is wrong for bytes that are not a whole PNG.
-  virtual Image decodePng(std::string_view bytes) = 0;
+  // Throws std::invalid_argument saying what is wrong for bytes that are not a whole PNG, and,
+  // before taking any memory for its pixels, for one wider or taller than the most given.
+  virtual Image decodePng(std::string_view bytes, int mostWidth, int mostHeight) = 0;
 
   // The libraries text is shaped and drawn with, by name and running version, in a fixed order:
   // Pango, HarfBuzz, FreeType, fontconfig, Cairo, libpng.

@@ -26,10 +26,9 @@ struct Finding {
 
 const char* nameOf(Finding::Severity severity);
 
-// Stored bytes as a finding may show them: in double quotes, with quotes, backslashes, control and
-// formatting characters (bidi overrides included) escaped, ill-formed UTF-8 as \xNN, and cut to
-// `maximumCharacters` characters with the full length said, so a hostile store cannot flood or
-// reorder a terminal.
+// Stored bytes as a finding may show them: foundation::quotedText (in double quotes, with quotes,
+// backslashes, control and formatting characters escaped, cut to `maximumCharacters` characters
+// with the full length said), so a hostile store cannot flood or reorder a terminal.
 std::string quotedStored(std::string_view bytes, std::size_t maximumCharacters = 48);
 // The same escaping and cut without the quotes (so quotes and backslashes stay as they are), for
 // names and messages that carry stored bytes.

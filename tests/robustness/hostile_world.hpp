@@ -32,6 +32,19 @@ inline constexpr const char* kSuite = "group.toval";
 // CPU seconds a request may spend: a hundred times a render under the sanitizers.
 inline constexpr int kCpuSeconds = 60;
 
+// The sanitizers reserve more address space than any limit the tests set.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 using toval_test::Outcome;
 using toval_test::parsedJson;
 using toval_test::parsedJsonOrDiscarded;

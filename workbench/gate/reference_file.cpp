@@ -46,4 +46,17 @@ std::variant<std::string, ReferenceFileProblem> readReferenceFile(const std::fil
   return bytes;
 }
 
+std::optional<DeclaredSize> declaredPngSize(std::string_view bytes) {
+  // The signature, then the IHDR chunk: its length (13), its type, the width and the height.
+  constexpr std::string_view kStart("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  if (bytes.size() < 24 || !bytes.starts_with(kStart)) return std::nullopt;
+  const auto word = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = at; i < at + 4; ++i)
+      value = value << 8 | static_cast<unsigned char>(bytes[i]);
+    return value;
+  };
+  return DeclaredSize{word(16), word(20)};
+}
+
 }  // namespace host

@@ -67,7 +67,7 @@ bool isReferencePair(const fs::path& folder, const std::string& stem) {
   const auto png = readReferenceFile(folder / (stem + ".png"));
   const auto* pngBytes = std::get_if<std::string>(&png);
   if (pngBytes == nullptr || !pngBytes->starts_with("\x89PNG\r\n\x1a\n")) return false;
-  const auto json = readReferenceFile(folder / (stem + ".json"));
+  const auto json = readReferenceFile(folder / (stem + ".json"), kLargestReferenceDocument);
   const auto* jsonBytes = std::get_if<std::string>(&json);
   return jsonBytes != nullptr && isInspectionDocument(*jsonBytes);
 }
@@ -133,12 +133,6 @@ ReferenceFolder readFolder(const GateOptions& options, const std::set<std::strin
   return found;
 }
 
-// What recording a snapshot writes, kept until every comparison is done.
-struct PendingWrite {
-  std::string png;
-  std::string tree;
-};
-
 // Only a recording of the whole suite removes the references no snapshot names.
 bool removesOrphans(const GateOptions& options) {
   return options.record == RecordMode::all && !options.only;
@@ -179,10 +173,12 @@ class Gate {
                          "recorded into it (name a new or empty folder)");
     }
     const RendererFingerprint& current = rendererFingerprint();
+    current_ = &current;
     if (folder.renderer) {
       run_.rendererDifferences = fingerprintDifferences(*folder.renderer, current);
     } else if (!folder.rendererProblem.empty()) {
       run_.rendererDifferences.push_back(folder.rendererProblem);
+      rendererUnreadable_ = true;
     } else if (folder.exists && !fs::is_empty(options_.references)) {
       run_.rendererDifferences.push_back("the references folder does not say what drew it (" +
                                          std::string(kRendererFile) + " is missing)");
@@ -195,11 +191,10 @@ class Gate {
 
     const std::size_t count = suite_.snapshots.size();
     run_.results.resize(count);
-    pending_.resize(count);
     runInParallel(count, drawingThreads(), [&](std::size_t i) { check(i); });
 
     const std::vector<std::string>& orphans = folder.orphans;
-    commit(orphans, current);
+    finishRecording(orphans);
     for (const std::string& orphan : orphans) {
       SnapshotResult result;
       result.name = orphan;
@@ -260,14 +255,25 @@ class Gate {
     const fs::path png = options_.references / (snapshot.name + ".png");
     const fs::path json = options_.references / (snapshot.name + ".json");
     std::error_code error;
-    const bool hasPng = fs::exists(png, error);
-    const bool hasJson = fs::exists(json, error);
+    const bool hasPng = fs::exists(fs::symlink_status(png, error));
+    const bool hasJson = fs::exists(fs::symlink_status(json, error));
     std::optional<render::Image> reference;
-    if (!hasPng && !hasJson) {
+    // Half a pair is no reference either: it is what a record stopped between the two files
+    // leaves, and the next record completes it.
+    if (!hasPng || !hasJson) {
       result.outcome = SnapshotResult::Outcome::missing;
-      result.differences.push_back("no reference");
+      result.differences.push_back(
+          hasPng || hasJson ? "no reference (" + (hasPng ? json : png).string() + " is missing)"
+                            : "no reference");
     } else {
-      compare(result, png, json, actual, document, reference);
+      try {
+        compare(result, png, json, actual, document, reference);
+      } catch (const std::exception& problem) {
+        // Whatever else a reference does to its reading fails its snapshot alone.
+        reference.reset();
+        result.outcome = SnapshotResult::Outcome::unreadable;
+        result.differences.push_back(png.string() + " cannot be compared: " + problem.what());
+      }
     }
 
     result.imageWidth = actual.width;
@@ -276,7 +282,7 @@ class Gate {
       writeFailureImages(result, reference, actual, options_.report, options_.perceptualPrecision);
     }
     if (shouldRecord(options_, snapshot.name, result.outcome)) {
-      pending_[i] = PendingWrite{engine.encodeImage(actual), tree};
+      record(result, engine.encodeImage(actual), tree);
     }
 
     const std::lock_guard lock(progressMutex_);
@@ -295,23 +301,51 @@ class Gate {
     if (const auto* problem = std::get_if<ReferenceFileProblem>(&pngRead)) {
       return unreadable(png.string() + " " + problem->why);
     }
-    try {
-      reference = render::drawingEngine().painter().decodePng(std::get<std::string>(pngRead));
-    } catch (const std::invalid_argument& problem) {
-      return unreadable(png.string() + " is " + problem.what());
+    const std::string& pngBytes = std::get<std::string>(pngRead);
+    // A reference of another size is a difference told by its header. It is decoded, for the
+    // report to show, only when no side is more than twice the drawing's, so that its pixels and
+    // the diff's take at most four times the drawing's: a 196-byte PNG declaring 30000×30000 took
+    // 3.6 GB, a 249 KB one of 8000×8000 534 MB.
+    const std::optional<DeclaredSize> declared = declaredPngSize(pngBytes);
+    if (!declared) {
+      return unreadable(png.string() + " is not a readable PNG (it has no PNG header)");
     }
-    const auto treeRead = readReferenceFile(json);
+    const bool sameSize = declared->width == static_cast<std::uint32_t>(actual.width) &&
+                          declared->height == static_cast<std::uint32_t>(actual.height);
+    const int mostWidth = 2 * actual.width, mostHeight = 2 * actual.height;
+    if (declared->width <= static_cast<std::uint32_t>(mostWidth) &&
+        declared->height <= static_cast<std::uint32_t>(mostHeight)) {
+      try {
+        reference = render::drawingEngine().painter().decodePng(pngBytes, mostWidth, mostHeight);
+      } catch (const std::invalid_argument& problem) {
+        return unreadable(png.string() + " is " + problem.what());
+      }
+    }
+    const auto treeRead = readReferenceFile(json, kLargestReferenceDocument);
     if (const auto* problem = std::get_if<ReferenceFileProblem>(&treeRead)) {
       return unreadable(json.string() + " " + problem->why);
     }
     std::vector<TreeEdit> edits;
     try {
       edits = treeEdits(std::get<std::string>(treeRead), tree);
-    } catch (const std::invalid_argument&) {
-      return unreadable(json.string() + " is not an inspect document");
+    } catch (const std::invalid_argument& problem) {
+      return unreadable(json.string() + " is " + problem.what());
     }
     const std::vector<std::string> treeLines = differenceWords(edits);
 
+    const auto failed = [&](std::optional<std::string> pixelLine) {
+      result.outcome = SnapshotResult::Outcome::failed;
+      result.edits = std::move(edits);
+      result.differences.insert(result.differences.end(), run_.rendererDifferences.begin(),
+                                run_.rendererDifferences.end());
+      if (pixelLine) result.differences.push_back(std::move(*pixelLine));
+      result.differences.insert(result.differences.end(), treeLines.begin(), treeLines.end());
+    };
+    if (!sameSize) {
+      return failed("image size " + std::to_string(declared->width) + "×" +
+                    std::to_string(declared->height) + " → " + std::to_string(actual.width) + "×" +
+                    std::to_string(actual.height) + " px");
+    }
     const PixelComparison pixels = comparePixels(*reference, actual, options_.perceptualPrecision);
     const bool pixelsMatch = pixels.matches(options_.precision);
     if (pixelsMatch && treeLines.empty()) {
@@ -321,25 +355,13 @@ class Gate {
       }
       return;
     }
-    result.outcome = SnapshotResult::Outcome::failed;
-    result.edits = std::move(edits);
-    result.differences.insert(result.differences.end(), run_.rendererDifferences.begin(),
-                              run_.rendererDifferences.end());
-    if (!pixels.sameSize) {
-      result.differences.push_back("image size " + std::to_string(reference->width) + "×" +
-                                   std::to_string(reference->height) + " → " +
-                                   std::to_string(actual.width) + "×" +
-                                   std::to_string(actual.height) + " px");
-    } else if (!pixelsMatch) {
-      char delta[32];
-      std::snprintf(delta, sizeof delta, "%.1f", pixels.largestDifference);
-      result.differences.push_back(
-          std::to_string(pixels.differing) + " of " + std::to_string(pixels.pixels) +
-          " pixels differ (" +
-          percent(static_cast<double>(pixels.differing) / static_cast<double>(pixels.pixels)) +
-          ", largest ΔE00 " + delta + ")");
-    }
-    result.differences.insert(result.differences.end(), treeLines.begin(), treeLines.end());
+    if (pixelsMatch) return failed(std::nullopt);
+    char delta[32];
+    std::snprintf(delta, sizeof delta, "%.1f", pixels.largestDifference);
+    failed(std::to_string(pixels.differing) + " of " + std::to_string(pixels.pixels) +
+           " pixels differ (" +
+           percent(static_cast<double>(pixels.differing) / static_cast<double>(pixels.pixels)) +
+           ", largest ΔE00 " + delta + ")");
   }
 
   static const char* outcomeWord(SnapshotResult::Outcome outcome) {
@@ -360,29 +382,48 @@ class Gate {
     return "";
   }
 
-  // References are written only now that every snapshot is compared, each atomically, so a run
-  // that stops early has written none; a reference is rewritten only when its bytes change.
-  void commit(const std::vector<std::string>& orphans, const RendererFingerprint& current) {
-    bool wrote = false;
-    for (std::size_t i = 0; i < pending_.size(); ++i) {
-      if (!pending_[i]) continue;
-      SnapshotResult& result = run_.results[i];
-      if (!wrote) fs::create_directories(options_.references);
-      const fs::path base = options_.references / result.name;
-      const auto write = [](const fs::path& path, const std::string& bytes) {
-        const auto existing = readWhole(path);
-        if (!existing || *existing != bytes) writeFileAtomically(path, bytes);
-      };
-      write(fs::path(base).concat(".png"), pending_[i]->png);
-      write(fs::path(base).concat(".json"), pending_[i]->tree);
-      wrote = true;
+  // Each reference is written as soon as its snapshot is compared, so that a run holds no more
+  // than each thread's drawing (a suite of 2,000,008 snapshots once held every PNG to the end:
+  // about 90 GB). Each file is replaced whole, the inspect document first; a reference is
+  // rewritten only when its bytes change.
+  void record(SnapshotResult& result, const std::string& png, const std::string& tree) {
+    {
+      const std::lock_guard lock(recordingMutex_);
+      if (!recording_) {
+        fs::create_directories(options_.references);
+        // A folder recorded into says at once that it is ours, so that a run stopped early can
+        // record into it again; its renderer is brought up to date at the end.
+        if (!fs::exists(fs::symlink_status(options_.references / kRendererFile))) {
+          writeFileAtomically(options_.references / kRendererFile, fingerprintJson(*current_));
+        }
+        recording_ = true;
+      }
+    }
+    const fs::path base = options_.references / result.name;
+    const auto write = [](const fs::path& path, const std::string& bytes) {
+      const auto existing = readWhole(path);
+      if (!existing || *existing != bytes) writeFileAtomically(path, bytes);
+    };
+    try {
+      write(fs::path(base).concat(".json"), tree);
+      write(fs::path(base).concat(".png"), png);
+    } catch (const std::runtime_error& problem) {
+      result.differences.push_back(std::string("its reference cannot be recorded: ") +
+                                   problem.what());
+      return;
+    }
+    result.recorded = result.outcome != SnapshotResult::Outcome::passed;
+  }
+
+  // What recording leaves to the end: the counts, the orphans' removal and the renderer.
+  void finishRecording(const std::vector<std::string>& orphans) {
+    for (const SnapshotResult& result : run_.results) {
+      if (!result.recorded) continue;
       if (result.outcome == SnapshotResult::Outcome::missing) {
         ++run_.recordedNew;
-      } else if (result.outcome != SnapshotResult::Outcome::passed) {
+      } else {
         ++run_.rerecorded;
       }
-      result.recorded = result.outcome != SnapshotResult::Outcome::passed;
-      pending_[i].reset();
     }
     if (removesOrphans(options_)) {
       for (const std::string& orphan : orphans) {
@@ -392,9 +433,11 @@ class Gate {
         ++run_.removed;
       }
     }
-    if (wrote || options_.record == RecordMode::all) {
+    // An unreadable renderer is re-recorded as an unreadable reference is.
+    if (recording_ || options_.record == RecordMode::all ||
+        (options_.record == RecordMode::failed && rendererUnreadable_)) {
       fs::create_directories(options_.references);
-      const std::string json = fingerprintJson(current);
+      const std::string json = fingerprintJson(*current_);
       const auto existing = readWhole(options_.references / kRendererFile);
       if (!existing || *existing != json) {
         writeFileAtomically(options_.references / kRendererFile, json);
@@ -428,7 +471,10 @@ class Gate {
   const GateOptions& options_;
   std::ostream& progress_;
   GateRun run_;
-  std::vector<std::optional<PendingWrite>> pending_;
+  const RendererFingerprint* current_ = nullptr;
+  std::mutex recordingMutex_;
+  bool recording_ = false;  // the folder is made and says it is ours
+  bool rendererUnreadable_ = false;
   std::mutex progressMutex_;
   std::size_t done_ = 0;
 };

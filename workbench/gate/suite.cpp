@@ -3,17 +3,23 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
 #include "platform/foundation/clock.hpp"
+#include "platform/foundation/quoted_text.hpp"
 #include "platform/host/bundle_widgets.hpp"
 #include "platform/host/errors.hpp"
 #include "platform/host/world_settings.hpp"
 #include "workbench/output/json_text.hpp"
+#include "workbench/output/quoted_text.hpp"
+#include "workbench/time/checked_json.hpp"
 #include "workbench/time/sweep.hpp"
 
 namespace host {
@@ -42,6 +48,28 @@ std::string elapsedLabel(double seconds) {
   label << minutes / 60 << "h" << (minutes % 60 < 10 ? "0" : "") << minutes % 60 << "m";
   if (whole % 60 != 0) label << (whole % 60 < 10 ? "0" : "") << whole % 60 << "s";
   return label.str();
+}
+
+// The longest name whose every file fits the file system's 255 bytes: a report's
+// "NAME.reference.png" (14 more) behind the dot, process number and attempt of its temporary name
+// (13 more, atomic_file.cpp).
+constexpr std::size_t kLongestName = 255 - 14 - 13;
+
+// `name` when it fits, else its start and end around a hash of the whole of it, so that names cut
+// alike stay apart and a name is the same in every run. Names are ASCII (fileNamePart), so a cut
+// splits no character.
+std::string fittedName(std::string name) {
+  if (name.size() <= kLongestName) return name;
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (const char c : name) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  // The end holds the family, scheme and version (or presentation, time and scheme).
+  constexpr std::size_t kEnd = 64;
+  constexpr std::size_t kStart = kLongestName - kEnd - 2 - 16;
+  return name.substr(0, kStart) + "-" + hex + "-" + name.substr(name.size() - kEnd);
 }
 
 // The world of one point of the axes, with its locale's string table.
@@ -92,6 +120,52 @@ std::vector<AxisPoint> axisPoints(const HostWorld& world, const std::optional<Su
   return points;
 }
 
+// What the axes make before any sweep, counted before anything is made: a long axis (200,000
+// elapsed times made 2,000,008 snapshots) is refused before it takes memory.
+double plannedSnapshots(const std::vector<widgetkit::WidgetDescription>& widgets,
+                        const HostWorld& world, std::size_t scenarios,
+                        const std::optional<SuiteAxes>& axes) {
+  const auto length = [&](auto member, std::size_t otherwise) {
+    return static_cast<double>(axes && !((*axes).*member).empty() ? ((*axes).*member).size()
+                                                                  : otherwise);
+  };
+  const double schemes = length(&SuiteAxes::schemes, kSchemes.size());
+  const double perLocaleAndSize = length(&SuiteAxes::locales, 1) * length(&SuiteAxes::textSizes, 1);
+  double home = 0;
+  if (const auto* widget = firstWidget<widgetkit::StaticWidgetDescription>(widgets)) {
+    home = static_cast<double>(scenarios + 1) *
+           static_cast<double>(widget->supportedFamilies.size()) * schemes *
+           length(&SuiteAxes::systemVersions, kVersions.size());
+  }
+  const auto* activity = firstWidget<widgetkit::ActivityWidgetDescription>(widgets);
+  const bool activities = activity != nullptr && activity->stateRecordAt;
+  const std::vector<const Device*> devices =
+      axes && !axes->devices.empty() ? axes->devices : std::vector{world.device};
+  double planned = 0;
+  for (const Device* device : devices) {
+    const double presentations = !activities ? 0
+                                 : device->dynamicIsland
+                                     ? static_cast<double>(kPresentations.size())
+                                     : 1;
+    planned +=
+        perLocaleAndSize *
+        (home + presentations * length(&SuiteAxes::elapsedTimes, kElapsedTimes.size()) * schemes);
+  }
+  return planned;
+}
+
+// `planned` when it is known (it is not while a sweep's frames are found).
+[[noreturn]] void tooManySnapshots(std::optional<double> planned) {
+  char count[32];
+  std::snprintf(count, sizeof count, "%.0f", planned.value_or(0));
+  throw RequestError("the suite makes " +
+                     (planned ? std::string(count) + " snapshots, more than the "
+                              : std::string("more than the ")) +
+                     std::to_string(kMostSnapshots) + (planned ? "" : " snapshots") +
+                     " a suite may have (name fewer devices, locales, text sizes, schemes, system "
+                     "versions, elapsed times or scenarios)");
+}
+
 void addHomeSnapshots(Suite& suite, const widgetkit::StaticWidgetDescription& home,
                       const AxisPoint& point,
                       const std::vector<std::pair<std::string, std::filesystem::path>>& scenarios,
@@ -121,9 +195,9 @@ void addHomeSnapshots(Suite& suite, const widgetkit::StaticWidgetDescription& ho
           snapshot.world.colorScheme = scheme;
           snapshot.world.systemVersion = version;
           const std::string familyName(ui::nameOf(family));
-          snapshot.name = "widget-" + (storePart.empty() ? "" : storePart + "-") + familyName +
-                          "-" + std::string(schemeName(scheme)) + "-" + version.string() +
-                          point.nameSuffix;
+          snapshot.name = fittedName("widget-" + (storePart.empty() ? "" : storePart + "-") +
+                                     familyName + "-" + std::string(schemeName(scheme)) + "-" +
+                                     version.string() + point.nameSuffix);
           snapshot.section = section;
           snapshot.group = familyName;
           snapshot.caption = std::string(schemeName(scheme)) + ", system " + version.string();
@@ -162,9 +236,9 @@ void addActivitySnapshots(Suite& suite, const widgetkit::ActivityWidgetDescripti
         snapshot.kind = SnapshotKind::activity;
         snapshot.world = point.world;
         snapshot.world.colorScheme = scheme;
-        snapshot.name = "activity-" + std::string(nameOf(presentation)) + "-" +
-                        elapsedLabel(elapsed) + "-" + std::string(schemeName(scheme)) +
-                        point.nameSuffix;
+        snapshot.name = fittedName("activity-" + std::string(nameOf(presentation)) + "-" +
+                                   elapsedLabel(elapsed) + "-" + std::string(schemeName(scheme)) +
+                                   point.nameSuffix);
         snapshot.section = section;
         snapshot.group = lockScreen ? "" : std::string(nameOf(presentation));
         snapshot.caption = elapsedLabel(elapsed) + " at work, " + std::string(schemeName(scheme));
@@ -193,7 +267,9 @@ void addSweepSnapshots(Suite& suite, const widgetkit::ActivityWidgetDescription&
     }
     const std::vector<foundation::Date> instants =
         sweepInstants(presentations, presentation, {}, point.world);
-    const std::string strip = "sweep-" + std::string(nameOf(presentation)) + point.nameSuffix;
+    if (suite.snapshots.size() + instants.size() > kMostSnapshots) tooManySnapshots(std::nullopt);
+    const std::string strip =
+        fittedName("sweep-" + std::string(nameOf(presentation)) + point.nameSuffix);
     for (const foundation::Date at : instants) {
       const double elapsed =
           at.timeIntervalSinceReferenceDate() - checkIn.timeIntervalSinceReferenceDate();
@@ -201,8 +277,8 @@ void addSweepSnapshots(Suite& suite, const widgetkit::ActivityWidgetDescription&
       snapshot.kind = SnapshotKind::activity;
       snapshot.world = point.world;
       snapshot.world.fixedNow = at;
-      snapshot.name = "sweep-" + std::string(nameOf(presentation)) + "-" + elapsedLabel(elapsed) +
-                      point.nameSuffix;
+      snapshot.name = fittedName("sweep-" + std::string(nameOf(presentation)) + "-" +
+                                 elapsedLabel(elapsed) + point.nameSuffix);
       snapshot.section = section;
       snapshot.group = std::string(nameOf(presentation));
       snapshot.caption = elapsedLabel(elapsed) + " at work";
@@ -220,6 +296,12 @@ void addSweepSnapshots(Suite& suite, const widgetkit::ActivityWidgetDescription&
   throw InputError(file.string() + ": " + what);
 }
 
+// A value of the file as its errors show it: a name quoted, anything else as JSON, either cut.
+std::string shown(const json& value) {
+  return value.is_string() ? quotedInput(value.get_ref<const std::string&>())
+                           : foundation::escapedText(compactJson(value), longestQuote);
+}
+
 template <class Value, class Read>
 std::vector<Value> readAxis(const std::filesystem::path& file, const json& document,
                             const char* key, Read&& read) {
@@ -232,11 +314,14 @@ std::vector<Value> readAxis(const std::filesystem::path& file, const json& docum
   for (const json& item : *found) {
     const std::string text = item.is_string() ? item.get<std::string>() : compactJson(item);
     if (!seen.insert(text).second)
-      badSuite(file, std::string(key) + ": " + text + " is given twice");
+      badSuite(file, std::string(key) + ": " + shown(item) + " is given twice");
     values.push_back(read(item, text));
   }
   return values;
 }
+
+// A suite file is an object of lists of names, two levels deep: past this it is no suite file.
+constexpr std::size_t kDeepestSuiteFile = 8;
 
 }  // namespace
 
@@ -282,26 +367,27 @@ std::string fileNamePart(std::string_view text, std::string_view alsoKept) {
 SuiteAxes readSuiteFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) badSuite(file, "cannot be read");
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   json document;
   try {
-    document = json::parse(in);
-  } catch (const json::parse_error& error) {
-    badSuite(file, std::string("not JSON (") + error.what() + ")");
+    document = checkedJson(text, kDeepestSuiteFile);
+  } catch (const InputError& error) {
+    badSuite(file, error.what());
   }
   if (!document.is_object()) badSuite(file, "must be a JSON object");
   constexpr std::array kKeys{"devices",        "locales",      "textSizes", "schemes",
                              "systemVersions", "elapsedTimes", "sweeps"};
   for (const auto& [key, value] : document.items()) {
     if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) {
-      badSuite(file, "unknown key \"" + key +
-                         "\" (expected devices, locales, textSizes, schemes, systemVersions, "
+      badSuite(file, "unknown key " + quotedInput(key) +
+                         " (expected devices, locales, textSizes, schemes, systemVersions, "
                          "elapsedTimes or sweeps)");
     }
   }
   // A world with only this setting of the axis, read as every world's settings are.
   const auto read = [&](const json& item, const char* axis, const WorldSettings& settings) {
     if (!item.is_string())
-      badSuite(file, std::string(axis) + ": " + compactJson(item) + " is not a name");
+      badSuite(file, std::string(axis) + ": " + shown(item) + " is not a name");
     try {
       return worldFrom(settings);
     } catch (const InputError& error) {
@@ -329,20 +415,21 @@ SuiteAxes readSuiteFile(const std::filesystem::path& file) {
       file, document, "systemVersions", [&](const json& item, const std::string& name) {
         return read(item, "systemVersions", {.os = name}).systemVersion;
       });
-  axes.elapsedTimes = readAxis<double>(
-      file, document, "elapsedTimes", [&](const json& item, const std::string& text) {
+  axes.elapsedTimes =
+      readAxis<double>(file, document, "elapsedTimes", [&](const json& item, const std::string&) {
         // Whole seconds up to a year: each has a name of its own, and a timer shows no less.
         constexpr double kLongest = 366 * 86400.0;
         if (!item.is_number() || item.get<double>() < 0 || item.get<double>() > kLongest ||
             std::floor(item.get<double>()) != item.get<double>()) {
-          badSuite(file, "elapsedTimes: " + text + " is not a whole number of seconds from 0 to " +
+          badSuite(file, "elapsedTimes: " + shown(item) +
+                             " is not a whole number of seconds from 0 to " +
                              std::to_string(static_cast<long long>(kLongest)));
         }
         return item.get<double>();
       });
   if (const auto sweeps = document.find("sweeps"); sweeps != document.end()) {
     if (!sweeps->is_boolean())
-      badSuite(file, "sweeps: " + compactJson(*sweeps) + " is not true or false");
+      badSuite(file, "sweeps: " + shown(*sweeps) + " is not true or false");
     axes.sweeps = sweeps->get<bool>();
   }
   return axes;
@@ -355,6 +442,10 @@ Suite makeSuite(const std::vector<widgetkit::WidgetDescription>& widgets, const 
   if (!fixed.fixedNow) fixed.fixedNow = foundation::Clock::now();
   const auto stores = scenarios ? scenarioRoots(*scenarios)
                                 : std::vector<std::pair<std::string, std::filesystem::path>>{};
+  if (const double planned = plannedSnapshots(widgets, fixed, stores.size(), axes);
+      planned > kMostSnapshots) {
+    tooManySnapshots(planned);
+  }
   const std::vector<AxisPoint> points = axisPoints(fixed, axes);
 
   Suite suite;

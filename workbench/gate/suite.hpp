@@ -50,14 +50,19 @@ struct SuiteAxes {
 };
 
 // Reads a suite file (JSON, its shape in the README). Throws InputError naming the file and
-// what is wrong in it: not JSON, an unknown key, an unknown device, locale, text size, scheme or
-// version, a value given twice, an empty axis.
+// what is wrong in it: not JSON, nested deeper than a suite file is, a key given twice, a number
+// beyond a double, an unknown key, an unknown device, locale, text size, scheme or version, a
+// value given twice, an empty axis. What it quotes of the file is cut to 64 characters.
 SuiteAxes readSuiteFile(const std::filesystem::path& file);
 
 // The folders of `scenarios` by name, sorted: each a containers root of its own. Throws InputError
 // when it is not a folder or cannot be read.
 std::vector<std::pair<std::string, std::filesystem::path>> scenarioRoots(
     const std::filesystem::path& scenarios);
+
+// The most snapshots a suite may have: the examples' gallery has 104; 100,000 take about 90 s to
+// verify (0.88 ms each, snapshot_gate_bench) and six minutes to record (3.5 ms each).
+inline constexpr std::size_t kMostSnapshots = 100'000;
 
 struct Suite {
   std::vector<Snapshot> snapshots;
@@ -69,7 +74,8 @@ struct Suite {
 // presentations at a few elapsed times (and through each timer's sweep, when the axes ask), across
 // the axes. A world
 // without a fixed clock is given the instant of this call, so every snapshot of a run sees the same
-// "now". Throws InputError when `scenarios` is not a folder; no other input of it can.
+// "now". Throws InputError when `scenarios` is not a folder, and RequestError when the suite would
+// have more than kMostSnapshots (known before anything is made, but for the frames of sweeps).
 Suite makeSuite(const std::vector<widgetkit::WidgetDescription>& widgets, const HostWorld& world,
                 const std::optional<std::filesystem::path>& scenarios,
                 const std::optional<SuiteAxes>& axes = std::nullopt);

@@ -6,7 +6,9 @@
 #include <stdexcept>
 
 #include "platform/foundation/unicode.hpp"
+#include "platform/host/errors.hpp"
 #include "workbench/output/json_text.hpp"
+#include "workbench/time/checked_json.hpp"
 
 namespace host {
 namespace {
@@ -23,31 +25,59 @@ std::string points(double value) {
   return shown == "-0" ? "0" : shown;
 }
 
+// A reference may hold any JSON where the gate wrote an object, a string or a number: every
+// reading below takes what is there or nothing, so a comparison never throws.
+const json& member(const json& value, const char* key) {
+  static const json none;
+  if (!value.is_object()) return none;
+  const auto found = value.find(key);
+  return found != value.end() ? *found : none;
+}
+
+const json& arrayOf(const json& value) {
+  static const json none = json::array();
+  return value.is_array() ? value : none;
+}
+
+// At most 80 characters of a text (a reference may hold a megabyte of one, named in many lines).
+std::string cut(std::string text) {
+  constexpr std::size_t kMost = 80;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool starts = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    if (starts && characters++ == kMost) return text.substr(0, i) + "…";
+  }
+  return text;
+}
+
 std::string quoted(const json& value) {
-  return value.is_string() ? "\"" + value.get<std::string>() + "\"" : compactJson(value);
+  return value.is_string() ? "\"" + cut(value.get<std::string>()) + "\"" : cut(compactJson(value));
 }
 
 std::string shown(const json& value) {
   if (value.is_null()) return "none";
-  if (value.is_string()) return value.get<std::string>();
-  return compactJson(value);
+  if (value.is_string()) return cut(value.get<std::string>());
+  return cut(compactJson(value));
+}
+
+std::string textOf(const json& value, const char* key, const char* otherwise = "") {
+  const json& found = member(value, key);
+  return found.is_string() ? found.get<std::string>() : otherwise;
 }
 
 std::string labelOf(const json& node) {
-  std::string label = node.value("kind", std::string("node"));
-  if (const auto text = node.find("text"); text != node.end()) label += " " + quoted(*text);
+  std::string label = cut(textOf(node, "kind", "node"));
+  if (const json& text = member(node, "text"); !text.is_null()) label += " " + quoted(text);
   return label;
 }
 
 double number(const json& object, const char* key) {
-  const auto found = object.find(key);
-  return found != object.end() && found->is_number() ? found->get<double>() : 0;
+  const json& found = member(object, key);
+  return found.is_number() ? found.get<double>() : 0;
 }
 
 const json& childrenOf(const json& node) {
-  static const json none = json::array();
-  const auto found = node.find("children");
-  return found != node.end() && found->is_array() ? *found : none;
+  return arrayOf(member(node, "children"));
 }
 
 using Aspect = TreeEdit::Aspect;
@@ -61,16 +91,16 @@ class Differ {
   // `parentMove`: how far the parents moved, so that a child that moves with them is not named.
   void node(const json& reference, const json& actual, double parentDx, double parentDy) {
     const std::string label = labelOf(reference);
-    if (reference.value("kind", "") != actual.value("kind", "")) {
+    if (member(reference, "kind") != member(actual, "kind")) {
       add(Aspect::kind, label, labelOf(actual), label + " → " + labelOf(actual));
       return;
     }
-    if (reference.value("text", json()) != actual.value("text", json())) {
-      add(Aspect::text, shown(reference.value("text", json())), shown(actual.value("text", json())),
-          label + " → " + quoted(actual.value("text", json())));
+    if (member(reference, "text") != member(actual, "text")) {
+      add(Aspect::text, shown(member(reference, "text")), shown(member(actual, "text")),
+          label + " → " + quoted(member(actual, "text")));
     }
-    const json& from = reference.value("frame", json::object());
-    const json& to = actual.value("frame", json::object());
+    const json& from = member(reference, "frame");
+    const json& to = member(actual, "frame");
     const double dx = number(to, "x") - number(from, "x");
     const double dy = number(to, "y") - number(from, "y");
     const double ownDx = roundedToThousandths(dx - parentDx);
@@ -93,15 +123,16 @@ class Differ {
     }
     for (const auto& [key, words] :
          {std::pair{"color", "colour"}, std::pair{"fill", "fill"}, std::pair{"font", "font"}}) {
-      const json before = reference.value(key, json());
-      const json after = actual.value(key, json());
+      const json& before = member(reference, key);
+      const json& after = member(actual, key);
       if (before == after) continue;
       if (std::string(key) == "font") {
         const auto font = [](const json& f) {
-          return f.is_object() ? points(number(f, "size")) + " " + f.value("weight", "") : "none";
+          return f.is_object() ? points(number(f, "size")) + " " + cut(textOf(f, "weight"))
+                               : "none";
         };
         const auto weight = [](const json& f) {
-          return f.is_object() ? f.value("weight", "") : std::string("none");
+          return f.is_object() ? cut(textOf(f, "weight")) : std::string("none");
         };
         // A size alone follows the room a text has (a scaled-down text); a weight is chosen.
         const bool weightChanged = weight(before) != weight(after);
@@ -115,7 +146,7 @@ class Differ {
             shown(after),
             std::string(words) + " of " + label + " " + shown(before) + " → " + shown(after));
       } else {
-        add(Aspect::fill, before.dump(), after.dump(),
+        add(Aspect::fill, cut(compactJson(before)), cut(compactJson(after)),
             std::string(words) + " of " + label + " changed (a gradient)");
       }
     }
@@ -129,8 +160,8 @@ class Differ {
                 double dy) {
     const std::size_t n = reference.size(), m = actual.size();
     const auto likeness = [&](std::size_t i, std::size_t j) -> std::size_t {
-      if (reference[i].value("kind", "") != actual[j].value("kind", "")) return 0;
-      return reference[i].value("text", json()) == actual[j].value("text", json()) ? 2 : 1;
+      if (member(reference[i], "kind") != member(actual[j], "kind")) return 0;
+      return member(reference[i], "text") == member(actual[j], "text") ? 2 : 1;
     };
     std::vector<std::vector<std::size_t>> best(n + 1, std::vector<std::size_t>(m + 1, 0));
     for (std::size_t i = n; i-- > 0;) {
@@ -163,10 +194,27 @@ class Differ {
   std::vector<TreeEdit> edits_;
 };
 
-void requireDocument(const json& value, const char* which) {
-  if (value.is_discarded() || !value.is_object() || !value.contains("tree")) {
-    throw std::invalid_argument(std::string("the ") + which + " is not an inspect document");
+// An object with the surface's size, tree and accessibility elements, as the gate records one.
+bool hasInspectionShape(const json& value) {
+  return member(value, "size").is_object() && member(value, "tree").is_object() &&
+         member(value, "accessibility").is_array();
+}
+
+// Our own documents nest two levels a view, and views nest at most 1,000 deep (ui/resolve.cpp).
+constexpr std::size_t kDeepestDocument = 2 * 1000 + 8;
+
+json parsedReference(std::string_view document) {
+  json value;
+  try {
+    value = checkedJson(document, kDeepestDocument);
+  } catch (const InputError& error) {
+    throw std::invalid_argument(std::string("not an inspect document (") + error.what() + ")");
   }
+  if (!hasInspectionShape(value)) {
+    throw std::invalid_argument(
+        "not an inspect document (an object with a size, a tree and accessibility elements)");
+  }
+  return value;
 }
 
 std::string asRead(const std::string& text) {
@@ -199,40 +247,44 @@ json asRead(const nlohmann::ordered_json& value) {
 }  // namespace
 
 bool isInspectionDocument(std::string_view document) {
-  const json value = json::parse(document, nullptr, false);
-  return !value.is_discarded() && value.is_object() && value.contains("size") &&
-         value["size"].is_object() && value.contains("tree") && value["tree"].is_object() &&
-         value.contains("accessibility") && value["accessibility"].is_array();
+  try {
+    return hasInspectionShape(checkedJson(document, kDeepestDocument));
+  } catch (const InputError&) {
+    return false;
+  }
 }
 
 std::vector<TreeEdit> treeEdits(std::string_view reference, const nlohmann::ordered_json& actual) {
-  const json before = json::parse(reference, nullptr, false);
-  requireDocument(before, "reference");
+  const json before = parsedReference(reference);
   const json after = asRead(actual);
-  requireDocument(after, "actual tree");
+  if (!hasInspectionShape(after)) {
+    throw std::invalid_argument("the actual tree is not an inspect document");
+  }
   Differ differ;
-  const json& fromSize = before.value("size", json::object());
-  const json& toSize = after.value("size", json::object());
+  const json& fromSize = member(before, "size");
+  const json& toSize = member(after, "size");
   if (fromSize != toSize) {
     differ.add(Aspect::geometry, {}, {},
                "size " + points(number(fromSize, "width")) + "×" +
                    points(number(fromSize, "height")) + " → " + points(number(toSize, "width")) +
                    "×" + points(number(toSize, "height")) + " pt");
   }
-  if (before.value("url", json()) != after.value("url", json())) {
-    const std::string from = shown(before.value("url", json()));
-    const std::string to = shown(after.value("url", json()));
+  if (member(before, "url") != member(after, "url")) {
+    const std::string from = shown(member(before, "url"));
+    const std::string to = shown(member(after, "url"));
     differ.add(Aspect::link, from, to, "url " + from + " → " + to);
   }
   differ.node(before["tree"], after["tree"], 0, 0);
 
-  const json& fromLabels = before.value("accessibility", json::array());
-  const json& toLabels = after.value("accessibility", json::array());
+  const json& fromLabels = arrayOf(member(before, "accessibility"));
+  const json& toLabels = arrayOf(member(after, "accessibility"));
   for (std::size_t i = 0; i < std::max(fromLabels.size(), toLabels.size()); ++i) {
-    const auto label = [](const json& list, std::size_t k) {
-      return k < list.size() && list[k].is_object() ? list[k].value("label", json()) : json();
+    const auto label = [](const json& list, std::size_t k) -> const json& {
+      static const json none;
+      return member(k < list.size() ? list[k] : none, "label");
     };
-    const json from = label(fromLabels, i), to = label(toLabels, i);
+    const json& from = label(fromLabels, i);
+    const json& to = label(toLabels, i);
     if (from == to) continue;
     const std::string fromText = from.is_null() ? std::string() : shown(from);
     const std::string toText = to.is_null() ? std::string() : shown(to);
@@ -255,13 +307,15 @@ std::vector<TreeEdit> treeEdits(std::string_view reference, const nlohmann::orde
   for (const auto& [key, value] : after.items()) {
     if (!compared(key)) continue;
     if (!before.contains(key)) {
-      differ.add(Aspect::other, {}, {}, key + " added");
+      differ.add(Aspect::other, {}, {}, cut(key) + " added");
     } else if (before[key] != value) {
-      differ.add(Aspect::other, {}, {}, key + " changed");
+      differ.add(Aspect::other, {}, {}, cut(key) + " changed");
     }
   }
   for (const auto& [key, value] : before.items()) {
-    if (compared(key) && !after.contains(key)) differ.add(Aspect::other, {}, {}, key + " removed");
+    if (compared(key) && !after.contains(key)) {
+      differ.add(Aspect::other, {}, {}, cut(key) + " removed");
+    }
   }
   return differ.edits();
 }
@@ -275,7 +329,8 @@ std::vector<std::string> differenceWords(const std::vector<TreeEdit>& edits, std
 
 std::vector<TreeEdit> treeEdits(std::string_view reference, const std::string& actual) {
   const auto drawn = nlohmann::ordered_json::parse(actual, nullptr, false);
-  if (drawn.is_discarded()) throw std::invalid_argument("the actual tree is not an inspect document");
+  if (drawn.is_discarded())
+    throw std::invalid_argument("the actual tree is not an inspect document");
   return treeEdits(reference, drawn);
 }
 

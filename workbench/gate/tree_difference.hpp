@@ -42,8 +42,10 @@ struct TreeEdit {
 bool isContent(TreeEdit::Aspect aspect);
 
 // Every difference in tree order. A node that moves with its parent is not named again: only its
-// own move is. A document's schemaVersion is not compared. Throws std::invalid_argument when
-// `reference` is not an inspect document.
+// own move is. A document's schemaVersion is not compared. Throws std::invalid_argument saying why
+// when `reference` is not an inspect document (not JSON, nested deeper than one of ours can be, no
+// size, tree or accessibility elements); any other JSON, whatever its members hold, is compared,
+// its texts cut to 80 characters.
 std::vector<TreeEdit> treeEdits(std::string_view reference, const nlohmann::ordered_json& actual);
 std::vector<TreeEdit> treeEdits(std::string_view reference, const std::string& actual);
 

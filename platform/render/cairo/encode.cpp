@@ -201,7 +201,9 @@ class CairoPainter final : public Painter {
 
   std::string encodeImage(const Image& image) override { return writePng(image); }
 
-  Image decodePng(std::string_view bytes) override { return readPng(bytes); }
+  Image decodePng(std::string_view bytes, int mostWidth, int mostHeight) override {
+    return readPng(bytes, mostWidth, mostHeight);
+  }
 
   std::vector<std::pair<std::string, std::string>> libraryVersions() override {
     return {{"Pango", pango_version_string()}, {"HarfBuzz", hb_version_string()},

@@ -284,7 +284,8 @@ bool unfilter(unsigned char* data, std::size_t rowBytes, std::uint32_t height) {
 // by libdeflate: verify's reference of a medium widget decodes in a fraction of libpng's time
 // (render_bench). Nothing for any other PNG, or one that is damaged: libpng reads those and says
 // what is wrong.
-std::optional<Image> readOurPng(std::string_view bytes) {
+std::optional<Image> readOurPng(std::string_view bytes, std::uint32_t mostWidth,
+                                std::uint32_t mostHeight) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
   if (size < 8 + 25 || std::memcmp(p, kSignature.data(), 8) != 0) return std::nullopt;
@@ -306,7 +307,7 @@ std::optional<Image> readOurPng(std::string_view bytes) {
         return std::nullopt;
       width = word(data);
       height = word(data + 4);
-      if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide)
+      if (width == 0 || height == 0 || width > mostWidth || height > mostHeight)
         throw badSize(width, height);
     } else if (name == "IDAT") {
       idat.append(reinterpret_cast<const char*>(data), length);
@@ -338,8 +339,13 @@ std::optional<Image> readOurPng(std::string_view bytes) {
 
 }  // namespace
 
-Image readPng(std::string_view bytes) {
-  if (std::optional<Image> ours = readOurPng(bytes)) return *std::move(ours);
+Image readPng(std::string_view bytes, int mostWidth, int mostHeight) {
+  const auto most = [](int given) {
+    return std::min(static_cast<std::uint32_t>(std::max(given, 0)), kLargestSide);
+  };
+  if (std::optional<Image> ours = readOurPng(bytes, most(mostWidth), most(mostHeight))) {
+    return *std::move(ours);
+  }
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   const auto failed = [&png](const char* what) {
@@ -349,7 +355,8 @@ Image readPng(std::string_view bytes) {
   };
   if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) throw failed("header");
   png.format = PNG_FORMAT_RGBA;
-  if (png.width == 0 || png.height == 0 || png.width > kLargestSide || png.height > kLargestSide) {
+  if (png.width == 0 || png.height == 0 || png.width > most(mostWidth) ||
+      png.height > most(mostHeight)) {
     png_image_free(&png);
     throw badSize(png.width, png.height);
   }

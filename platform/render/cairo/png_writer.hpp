@@ -36,7 +36,9 @@ std::string writePng(const Image& image);
 
 // Any PNG as straight 8-bit RGBA; ours (8-bit RGBA, no colour chunks) inflated by libdeflate, in a
 // quarter of libpng's time, the rest by libpng. Throws std::invalid_argument saying what is wrong
-// for bytes that are not a whole PNG (cut short, a bad chunk, not a PNG at all).
-Image readPng(std::string_view bytes);
+// for bytes that are not a whole PNG (cut short, a bad chunk, not a PNG at all), and for one wider
+// or taller than the most given (or than Cairo draws) before taking memory for it: 59 bytes may
+// declare 30000×30000 pixels, 3.6 GB.
+Image readPng(std::string_view bytes, int mostWidth = 32767, int mostHeight = 32767);
 
 }  // namespace render

@@ -172,5 +172,30 @@ TEST(ReadPng, RefusesSidesCairoCannotDraw) {
   EXPECT_EQ(readPng(withSize(2, 2)).rgba, std::vector<std::uint8_t>(16, 200));
 }
 
+// The gate decodes a reference only as large as its drawing: past that, a PNG is refused before
+// memory is taken for its pixels, on either reader's path.
+TEST(ReadPng, TakesNoMoreThanTheMostItIsGiven) {
+  const std::string ours = writePng(Image{13, 9, std::vector<std::uint8_t>(13 * 9 * 4, 200)});
+  const std::string libpngs =
+      writtenByLibpng({.colorType = PNG_COLOR_TYPE_RGB, .filters = PNG_ALL_FILTERS}, 13, 9);
+  struct Case {
+    int mostWidth, mostHeight;
+    bool reads;
+  };
+  const Case cases[] = {{13, 9, true}, {12, 9, false},     {13, 8, false},
+                        {0, 0, false}, {-1, 40000, false}, {40000, 40000, true}};
+  for (const auto& [reader, file] : {std::pair{"ours", &ours}, std::pair{"libpng's", &libpngs}}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(reader) + " " + std::to_string(c.mostWidth) + "x" +
+                   std::to_string(c.mostHeight));
+      if (c.reads) {
+        EXPECT_EQ(readPng(*file, c.mostWidth, c.mostHeight).width, 13);
+      } else {
+        EXPECT_THROW(readPng(*file, c.mostWidth, c.mostHeight), std::invalid_argument);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace render

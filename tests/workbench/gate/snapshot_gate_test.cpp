@@ -2,12 +2,15 @@
 // failure says (in words, in the report, in JUnit) and bad input, through the built executable.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/declared_png.hpp"
 #include "tests/support/executable_run.hpp"
 #include "tests/support/headless_chromium.hpp"
 #include "tests/workbench/gate/gate_fixture.hpp"
@@ -285,6 +289,14 @@ TEST_F(SnapshotGateTest, BadInputIsOneLineAndChangesNoReference) {
   const fs::path unknownLocale = scratch_ / "locale.json";
   writeFile(unknownLocale, R"({"locales": ["en US"]})");
   const fs::path notAFolder = scratch_ / "kept.json";
+  const fs::path deep = scratch_ / "deep.json";
+  writeFile(deep, "{\"devices\": " + std::string(100000, '[') + std::string(100000, ']') + "}");
+  const fs::path twice = scratch_ / "twice.json";
+  writeFile(twice, R"({"devices": ["iphone-15-pro"], "devices": ["iphone-13-mini"]})");
+  const fs::path huge = scratch_ / "huge.json";
+  writeFile(huge, R"({"elapsedTimes": [1e400]})");
+  const fs::path longName = scratch_ / "long-name.json";
+  writeFile(longName, "{\"devices\": [\"" + std::string(10 << 20, 'x') + "\"]}");
 
   struct Case {
     std::vector<std::string> arguments;
@@ -309,6 +321,18 @@ TEST_F(SnapshotGateTest, BadInputIsOneLineAndChangesNoReference) {
        "--record: unknown mode"},
       {{"verify", "--references", references_.string(), "--precision", "1.5"}, 2, "--precision"},
       {{"verify", "--references", notAFolder.string()}, 1, "is not a folder"},
+      {{"verify", "--references", references_.string(), "--suite", deep.string()},
+       2,
+       "deep.json: nested deeper than 8 levels"},
+      {{"verify", "--references", references_.string(), "--suite", twice.string()},
+       2,
+       "twice.json: the key \"devices\" is given twice"},
+      {{"verify", "--references", references_.string(), "--suite", huge.string()},
+       2,
+       "huge.json: a number beyond the range of a double"},
+      {{"record", "--references", references_.string(), "--suite", longName.string()},
+       2,
+       "long-name.json: devices: unknown device \"xxxx"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
@@ -316,6 +340,7 @@ TEST_F(SnapshotGateTest, BadInputIsOneLineAndChangesNoReference) {
     EXPECT_EQ(result.status, c.status) << result.err;
     EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_LT(result.err.size(), 400u) << result.err.substr(0, 400);
   }
 
   // Unreadable references fail their snapshots by name; nothing is rewritten without a mode.
@@ -346,6 +371,194 @@ TEST_F(SnapshotGateTest, AReferenceOfAnotherSizeFailsWithBothSizes) {
   }
 }
 
+// Whatever is put in a references folder under a reference's name fails that snapshot alone, by
+// name, with the report and JUnit written; `--record failed` puts the reference right.
+TEST_F(SnapshotGateTest, AHostileReferenceFailsOnlyItsOwnSnapshotAndIsRecordedAgain) {
+  recordAll();
+  const auto good = contents(references_);
+  const std::string small = kSmall;
+  const auto bytes = [](std::string written) {
+    return [written](const fs::path& path) { writeFile(path, written); };
+  };
+  const auto fifo = [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); };
+  const auto endless = [](const fs::path& path) { fs::create_symlink("/dev/zero", path); };
+  struct Case {
+    const char* label;
+    std::string file;
+    std::function<void(const fs::path&)> make;
+    int status;
+    std::string says;
+  };
+  const Case cases[] = {
+      // Decoded, these took 3.6 GB and 256 MB: told apart by their headers, they take nothing.
+      {"a PNG declaring 30000×30000", small + ".png", bytes(toval_test::declaredPng(30000, 30000)),
+       1, "image size 30000×30000 → 474×474 px"},
+      {"a PNG declaring 8000×8000", small + ".png", bytes(toval_test::declaredPng(8000, 8000)), 1,
+       "image size 8000×8000 → 474×474 px"},
+      {"a PNG of its size cut short", small + ".png", bytes(toval_test::declaredPng(474, 474)), 1,
+       small + ".png is not a readable PNG"},
+      {"a FIFO as its PNG", small + ".png", fifo, 1, small + ".png is not a regular file"},
+      {"/dev/zero as its PNG", small + ".png", endless, 1, small + ".png is not a regular file"},
+      {"a document of the wrong type", small + ".json", bytes(R"({"tree":{"kind":5}})"), 1,
+       small + ".json is not an inspect document"},
+      {"a document nested 100,000 deep", small + ".json",
+       bytes(R"({"size": {}, "accessibility": [], "tree": )" + std::string(100000, '[') +
+             std::string(100000, ']') + "}"),
+       1, small + ".json is not an inspect document (nested deeper than"},
+      {"a document of members of the wrong types", small + ".json",
+       bytes(R"({"size": {"width": "wide"}, "url": 5, "accessibility": [7],
+                 "tree": {"kind": 5, "frame": "x", "children": {"kind": "Text"}}})"),
+       1, "differs: "},
+      {"a document of 2 MiB", small + ".json",
+       bytes(std::string(2 << 20, ' ') + good.at(small + ".json")), 1,
+       small + ".json is larger than 1 MiB"},
+      {"a FIFO as its document", small + ".json", fifo, 1, small + ".json is not a regular file"},
+      {"/dev/zero as its document", small + ".json", endless, 1,
+       small + ".json is not a regular file"},
+      {"a FIFO as the renderer", "renderer.json", fifo, 0, "renderer.json is not a regular file"},
+      {"/dev/zero as the renderer", "renderer.json", endless, 0,
+       "renderer.json is not a regular file"},
+  };
+  const fs::path junit = scratch_ / "junit.xml";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(references_);
+    fs::create_directories(references_);
+    for (const auto& [name, written] : good) {
+      if (name != c.file) writeFile(references_ / name, written);
+    }
+    c.make(references_ / c.file);
+    fs::remove(junit);
+
+    const Outcome verified = gate("verify", {"--record", "never", "--junit", junit.string()});
+    EXPECT_EQ(verified.status, c.status) << verified.err;
+    const std::string xml = readFile(junit);
+    EXPECT_NE((verified.err + xml).find(c.says), std::string::npos) << verified.err << xml;
+    EXPECT_NE(verified.err.find(c.status == 0 ? "11 of 11 snapshots pass"
+                                              : "1 of 11 snapshots fails (1 group), 10 pass"),
+              std::string::npos)
+        << verified.err;
+
+    const Outcome repaired = gate("verify", {"--record", "failed"});
+    EXPECT_EQ(repaired.status, 0) << repaired.err;
+    EXPECT_EQ(contents(references_), good);
+    const Outcome again = gate("verify", {"--record", "never"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err.find("renderer"), std::string::npos) << again.err;
+  }
+}
+
+// A record stopped at any point leaves whole files that a record drew, in a folder that says it is
+// ours, and the next record makes it the suite. References are written as they are compared,
+// so the first snapshot reported is already in the folder.
+TEST_F(SnapshotGateTest, ARecordStoppedEarlyLeavesWholeReferencesAndIsCompletedByTheNext) {
+  recordAll();
+  const auto good = contents(references_);
+  const fs::path stopped = scratch_ / "stopped";
+
+  std::vector<std::string> words = {TOVAL_WIDGETS_EXE,
+                                    "--containers",
+                                    (kExamples / "containers").string(),
+                                    "--now",
+                                    "2026-12-18T09:30:00Z",
+                                    "--time-zone",
+                                    "Asia/Riyadh",
+                                    "--locale",
+                                    "ar",
+                                    "record",
+                                    "--references",
+                                    stopped.string(),
+                                    "--scenarios",
+                                    (scratch_ / "scenarios").string(),
+                                    "--suite",
+                                    suite_.string(),
+                                    "--report",
+                                    report_.string()};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  int err[2];
+  ASSERT_EQ(::pipe(err), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(err[1], STDERR_FILENO);
+    ::close(err[0]);
+    ::close(err[1]);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(err[1]);
+  // Killed as soon as it says it has done one snapshot.
+  std::string said;
+  for (char c = 0; said.find('\n') == std::string::npos && ::read(err[0], &c, 1) == 1;) said += c;
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::close(err[0]);
+  ASSERT_TRUE(said.starts_with("[1/11] ")) << said;
+
+  const std::string first = said.substr(7, said.find(':') - 7);
+  auto left = contents(stopped);
+  std::erase_if(left, [](const auto& file) { return file.first.starts_with("."); });
+  EXPECT_TRUE(left.contains("renderer.json"));
+  EXPECT_TRUE(left.contains(first + ".png")) << first;
+  EXPECT_TRUE(left.contains(first + ".json")) << first;
+  for (const auto& [name, written] : left) {
+    EXPECT_EQ(written, good.at(name)) << name;
+  }
+
+  const Outcome completed = run({"record", "--references", stopped.string(), "--scenarios",
+                                 (scratch_ / "scenarios").string(), "--suite", suite_.string(),
+                                 "--report", report_.string()});
+  EXPECT_EQ(completed.status, 0) << completed.err;
+  auto recorded = contents(stopped);
+  std::erase_if(recorded, [](const auto& file) { return file.first.starts_with("."); });
+  EXPECT_EQ(recorded, good);
+}
+
+// A pair cut between its two files, as a record stopped between them leaves it, is no reference:
+// it fails on CI, and a run that records missing references completes it.
+TEST_F(SnapshotGateTest, HalfAPairIsAMissingReference) {
+  recordAll();
+  const auto good = contents(references_);
+  for (const char* half : {".png", ".json"}) {
+    SCOPED_TRACE(half);
+    fs::remove(references_ / (std::string(kMedium) + half));
+    const auto cut = contents(references_);
+    const Outcome onCI = gate("verify", {}, "CI=true");
+    EXPECT_EQ(onCI.status, 1);
+    EXPECT_NE(onCI.err.find(std::string(kMedium) + ": no reference"), std::string::npos)
+        << onCI.err;
+    EXPECT_EQ(contents(references_), cut);
+    const Outcome completed = gate("verify");
+    EXPECT_EQ(completed.status, 1);
+    EXPECT_NE(completed.err.find("recorded 1 new reference; run again"), std::string::npos)
+        << completed.err;
+    EXPECT_EQ(contents(references_), good);
+  }
+}
+
+TEST_F(SnapshotGateTest, AReferenceThatCannotBeWrittenFailsItsSnapshotAlone) {
+  recordAll();
+  const auto good = contents(references_);
+  const fs::path png = references_ / (std::string(kMedium) + ".png");
+  fs::remove(png);
+  fs::create_directories(png);
+  fs::remove(references_ / (std::string(kSmall) + ".png"));
+  fs::remove(references_ / (std::string(kSmall) + ".json"));
+  const fs::path junit = scratch_ / "junit.xml";
+  const Outcome recorded = gate("record", {"--junit", junit.string()});
+  EXPECT_EQ(recorded.status, 1) << recorded.err;
+  EXPECT_NE(readFile(junit).find("its reference cannot be recorded"), std::string::npos)
+      << readFile(junit);
+  EXPECT_TRUE(fs::is_directory(png));
+  // The other snapshots were recorded: the folder is the suite but for that PNG.
+  auto written = contents(references_);
+  written.erase(png.filename().string());
+  auto expected = good;
+  expected.erase(png.filename().string());
+  EXPECT_TRUE(written == expected);
+}
+
 // Scenario folders whose names differ only in what a file name cannot hold, and one named as
 // the run's own store is called on the page: every one keeps snapshots of its own.
 TEST_F(SnapshotGateTest, ScenarioNamesThatLookAlikeKeepSnapshotsOfTheirOwn) {
@@ -369,6 +582,34 @@ TEST_F(SnapshotGateTest, ScenarioNamesThatLookAlikeKeepSnapshotsOfTheirOwn) {
   recordAll();
   EXPECT_EQ(contents(references_), first);
   EXPECT_EQ(first.size(), (7u * 2 + 5) * 2 + 1);
+}
+
+// A scenario named with 36 Arabic letters made names whose files the file system refused.
+TEST_F(SnapshotGateTest, AScenarioOfAnyNameIsDrawnRecordedAndVerified) {
+  std::string arabic;
+  for (int i = 0; i < 36; ++i) arabic += "ب";
+  std::string longest;
+  for (int i = 0; i < 127; ++i) longest += "ت";
+  for (const std::string& name : {arabic, longest}) {
+    fs::copy(kExamples / "scenarios" / "at-work", scratch_ / "scenarios" / name,
+             fs::copy_options::recursive);
+  }
+  const fs::path gallery = scratch_ / "gallery";
+  const Outcome drawn = run({"gallery", "--out", gallery.string(), "--scenarios",
+                             (scratch_ / "scenarios").string(), "--suite", suite_.string()});
+  EXPECT_EQ(drawn.status, 0) << drawn.err;
+  recordAll();
+  const auto first = contents(references_);
+  EXPECT_EQ(first.size(), (5u * 2 + 5) * 2 + 1);
+  // A report's images are the longest files of a name.
+  writeFile(references_ / (std::string(kMedium) + ".png"),
+            readFile(references_ / (std::string(kOther) + ".png")));
+  const Outcome failed = gate("verify", {"--record", "never"});
+  EXPECT_EQ(failed.status, 1) << failed.err;
+  EXPECT_EQ(failed.err.find("cannot write"), std::string::npos) << failed.err;
+  recordAll();
+  EXPECT_EQ(contents(references_), first);
+  EXPECT_EQ(gate("verify").status, 0);
 }
 
 TEST_F(SnapshotGateTest, VersionNamesTheRendererTheGateRecords) {

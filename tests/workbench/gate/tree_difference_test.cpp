@@ -191,5 +191,93 @@ TEST(TreeDifferences, CompareTheDrawnDocumentAsItsFileReadsBack) {
             (std::vector<std::string>{"Text \"\uFFFD\" → \"\uFFFD\uFFFD\""}));
 }
 
+// A reference may hold anything where the gate wrote an object, a text or a number: whatever it
+// holds is compared without throwing, in lines of a readable length.
+TEST(TreeDifferences, AReferenceOfAnyShapeIsComparedInShortLines) {
+  const json actual = stack("HStack", 0, {text("18", 10, 0), text("يوم", 50, 0)});
+  const std::string megabyte(1 << 20, 'x');
+  const auto withMembers = [&](json node) {
+    node["frame"] = "x";
+    node["font"] = json::array({1});
+    node["color"] = json::object({{"a", 1}});
+    node["fill"] = 5;
+    node["text"] = json::object({{"a", json::array({1, 2})}});
+    return node;
+  };
+  json everyMember = stack("HStack", 0, {withMembers(text("18", 10, 0)), json(7), json()});
+  everyMember["children"].push_back(json::array({json::object({{"kind", "Text"}})}));
+  json childrenObject = stack("HStack", 0, {});
+  childrenObject["children"] = json::object({{"kind", "Text"}});
+  // As deep as an inspect document may be, in a member the comparison copies and compares.
+  json deep = stack("HStack", 0, {text("18", 10, 0), text("يوم", 50, 0)});
+  json nestedText = json::array();
+  for (int level = 0; level < 1990; ++level) nestedText = json::array({nestedText});
+  deep["children"][0]["text"] = nestedText;
+
+  struct Case {
+    const char* label;
+    std::string reference;
+  };
+  const Case cases[] = {
+      {"a kind that is a number", document(json::object({{"kind", 5}}))},
+      {"a tree of one text", document(text("18", 10, 0))},
+      {"members of every other type", document(everyMember)},
+      {"children that are an object", document(childrenObject)},
+      {"a megabyte of text",
+       document(stack("HStack", 0, {text(megabyte.c_str(), 10, 0), text("يوم", 50, 0)}))},
+      {"a megabyte of kind", document(stack(megabyte.c_str(), 0, {}))},
+      {"a text nested 1,990 deep", document(deep)},
+      {"accessibility of other types",
+       json{{"size", json::object()},
+            {"url", json::array({1})},
+            {"tree", actual},
+            {"accessibility", json::array({5, {{"label", 3}}, "x", {{"label", megabyte}}})},
+            {megabyte, 1}}
+           .dump()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<std::string> lines;
+    ASSERT_NO_THROW(lines = treeDifferences(c.reference, drawn(actual)));
+    EXPECT_FALSE(lines.empty());
+    for (const std::string& line : lines) EXPECT_LT(line.size(), 300u) << line.substr(0, 300);
+    EXPECT_TRUE(isInspectionDocument(c.reference));
+  }
+}
+
+TEST(TreeDifferences, WhatIsNoInspectDocumentSaysSo) {
+  const nlohmann::ordered_json actual = drawn(stack("HStack", 0, {}));
+  struct Case {
+    const char* label;
+    std::string reference;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a tree of the wrong type", R"({"tree": {"kind": 5}})", "not an inspect document"},
+      {"a tree that is a number", R"({"size": {}, "tree": 5, "accessibility": []})",
+       "not an inspect document"},
+      {"accessibility that is no list", R"({"size": {}, "tree": {}, "accessibility": {}})",
+       "not an inspect document"},
+      {"nested 100,000 deep",
+       "{\"size\": {}, \"accessibility\": [], \"tree\": {\"text\": " + std::string(100000, '[') +
+           std::string(100000, ']') + "}}",
+       "nested deeper than 2008 levels"},
+      {"a key given twice", R"({"size": {}, "tree": {}, "tree": {}, "accessibility": []})",
+       "the key \"tree\" is given twice"},
+      {"a number beyond a double", R"({"size": {"width": 1e999}, "tree": {}, "accessibility": []})",
+       "beyond the range of a double"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    try {
+      treeDifferences(c.reference, actual);
+      ADD_FAILURE() << "compared";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(isInspectionDocument(c.reference));
+  }
+}
+
 }  // namespace
 }  // namespace host
