@@ -1,6 +1,7 @@
 #include "shell/toval_home_widget.hpp"
 
 #include "home/views/store_findings.hpp"
+#include "home/views/store_inputs.hpp"
 #include "home/views/toval_widget_container.hpp"
 #include "platform/foundation/url.hpp"
 
@@ -17,7 +18,8 @@ TovalHomeWidget::Configuration TovalHomeWidget::body() const {
       .description("رصيد إجازتك وحضور اليوم في لمحة.")
       .supportedFamilies(
           {widgetkit::WidgetFamily::systemSmall, widgetkit::WidgetFamily::systemMedium})
-      .diagnostics(storeFindings);
+      .diagnostics(storeFindings)
+      .storeInputs(storeInputs());
 }
 
 }  // namespace toval

@@ -1,5 +1,7 @@
 #include "platform/host/host_world.hpp"
 
+#include <cstdlib>
+
 #include "platform/foundation/clock.hpp"
 
 namespace host {
@@ -41,6 +43,9 @@ ui::EnvironmentValues HostWorld::environment(ui::WidgetFamily family) const {
 }
 
 std::filesystem::path stringsBundle() {
+  if (const char* folder = std::getenv("TOVAL_STRINGS"); folder != nullptr && *folder != '\0') {
+    return folder;
+  }
   std::error_code error;
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return {};

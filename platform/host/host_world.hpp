@@ -54,7 +54,8 @@ struct HostWorld {
 };
 
 // Where the extension's string tables live: share/toval-widgets/strings beside the executable's
-// bin folder, as the build and an install lay them out.
+// bin folder, as the build and an install lay them out, or the folder TOVAL_STRINGS names (a table
+// being written, or one a tool made, such as the audit's pseudo-locale).
 std::filesystem::path stringsBundle();
 
 }  // namespace host

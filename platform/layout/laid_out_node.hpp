@@ -10,6 +10,7 @@
 
 #include "platform/foundation/geometry.hpp"
 #include "platform/text/text_measurer.hpp"
+#include "platform/ui/alignment.hpp"
 #include "platform/ui/font.hpp"
 #include "platform/ui/gradient_stop.hpp"
 
@@ -39,6 +40,8 @@ struct LaidOutNode {
   int id = 0;  // the resolved node it comes from
   std::string_view kind;
   foundation::Rect frame;
+  // The direction in force where it is laid out: which edge of it is leading.
+  ui::LayoutDirection layoutDirection = ui::LayoutDirection::leftToRight;
   std::optional<LaidOutText> text;
   std::optional<Fill> fill;
   FillShape shape =

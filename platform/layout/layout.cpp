@@ -219,6 +219,7 @@ class Engine {
     out.id = node.id;
     out.kind = node.kindName();
     out.frame = frame;
+    out.layoutDirection = node.layoutDirection;
     std::visit([&](const auto& payload) { placeContent(node, payload, proposal, context, out); },
                node.payload);
     return out;

@@ -81,6 +81,7 @@ ResolvedText resolveText(const TextNode& text, const EnvironmentValues& env) {
   resolved.minimumScaleFactor = env.minimumScaleFactor;
   resolved.alignment = env.multilineTextAlignment;
   if (const auto* timer = std::get_if<Text::Timer>(&text.content)) resolved.timer = *timer;
+  if (const auto* key = std::get_if<LocalizedStringKey>(&text.content)) resolved.key = *key;
   return resolved;
 }
 

@@ -40,6 +40,8 @@ struct ResolvedText {
   TextAlignment alignment = TextAlignment::leading;
   // A self-updating timer's own record, so a host can tell when its text will change.
   std::optional<Text::Timer> timer{};
+  // The key a localized text was looked up under, so tools can make a table of every text shown.
+  std::optional<LocalizedStringKey> key{};
   friend bool operator==(const ResolvedText&, const ResolvedText&) = default;
 };
 

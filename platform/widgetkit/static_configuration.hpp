@@ -68,6 +68,13 @@ class StaticConfiguration {
     return copy;
   }
 
+  // For tools that search what the widget can show: the stored values that change it.
+  StaticConfiguration storeInputs(StoreInputs inputs) const {
+    StaticConfiguration copy = *this;
+    copy.storeInputs_ = std::move(inputs);
+    return copy;
+  }
+
   operator StaticWidgetDescription() const {  // NOLINT(google-explicit-constructor)
     StaticWidgetDescription widget;
     widget.kind = kind_;
@@ -75,6 +82,7 @@ class StaticConfiguration {
     widget.description = description_;
     widget.supportedFamilies = families_;
     widget.diagnostics = diagnostics_;
+    widget.storeInputs = storeInputs_;
     widget.placeholder = [provider = provider_,
                           content = content_](const TimelineProviderContext& context) {
       return erase(provider.placeholder(context), content);
@@ -118,6 +126,7 @@ class StaticConfiguration {
   std::optional<ui::LocalizedStringKey> displayName_;
   std::optional<ui::LocalizedStringKey> description_;
   std::function<std::vector<Finding>()> diagnostics_;
+  StoreInputs storeInputs_;
   // The host's default when none are listed: every system family.
   std::vector<WidgetFamily> families_{WidgetFamily::systemSmall, WidgetFamily::systemMedium,
                                       WidgetFamily::systemLarge, WidgetFamily::systemExtraLarge};

@@ -18,6 +18,7 @@
 #include "platform/ui/localized_string_key.hpp"
 #include "platform/ui/view.hpp"
 #include "platform/widgetkit/finding.hpp"
+#include "platform/widgetkit/store_inputs.hpp"
 
 namespace widgetkit {
 
@@ -85,6 +86,8 @@ struct StaticWidgetDescription {
   std::function<ErasedTimeline(const TimelineProviderContext&)> timeline;
   // What the widget will make of its stored inputs, when it can tell; empty when it cannot.
   std::function<std::vector<Finding>()> diagnostics;
+  // The stored inputs that change what it shows, for tools that search them; none when empty.
+  StoreInputs storeInputs;
 };
 
 // The views of a Live Activity for one state.

@@ -2,6 +2,8 @@
 
 #include "platform/host/device.hpp"
 #include "platform/host/placement.hpp"
+#include "workbench/audit/audit_variants.hpp"
+#include "workbench/cli/audit_command.hpp"
 #include "workbench/cli/defaults_tool.hpp"
 #include "workbench/cli/doctor_command.hpp"
 #include "workbench/cli/drawing_commands.hpp"
@@ -252,6 +254,23 @@ std::vector<Command> makeCommands() {
                             "the page's check-in",
                     .typeName = "FILE"}},
        .run = runPreview},
+      {.name = "audit",
+       .summary = "A gate with no references: every presentation over generated inputs, each "
+                  "fault once by its smallest input",
+       .options = {suiteFile("FILE"),
+                   {.name = "--allow",
+                    .help = "A JSON list of known faults, each with its reason",
+                    .typeName = "FILE"},
+                   {.name = "--report", .help = "The folder of the HTML report", .typeName = "DIR"},
+                   {.name = "--json",
+                    .help = "Write the faults as JSON to this file",
+                    .typeName = "FILE"},
+                   {.name = "--budget",
+                    .help = "Lay out at most N variants, sampled evenly, every axis' corners in",
+                    .typeName = "N",
+                    .kind = Kind::integer,
+                    .range = std::pair(1.0, static_cast<double>(mostAuditVariants))}},
+       .run = runAuditCommand},
   };
 }
 

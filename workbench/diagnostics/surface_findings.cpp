@@ -9,6 +9,7 @@
 #include "platform/foundation/unicode.hpp"
 #include "platform/render/drawing_engine.hpp"
 #include "platform/widgetkit/finding.hpp"
+#include "workbench/diagnostics/direction_findings.hpp"
 #include "workbench/diagnostics/presentation_json.hpp"
 
 namespace host {
@@ -340,7 +341,11 @@ double contrastRatio(const RGBA& a, const RGBA& b) {
 }
 
 std::vector<SurfaceFinding> surfaceFindings(const Surface& surface) {
-  return Checker(surface).run();
+  std::vector<SurfaceFinding> findings = Checker(surface).run();
+  std::vector<SurfaceFinding> direction = directionFindings(surface);
+  findings.insert(findings.end(), std::make_move_iterator(direction.begin()),
+                  std::make_move_iterator(direction.end()));
+  return findings;
 }
 
 }  // namespace host

@@ -12,6 +12,8 @@
 // inside a word or hard to read a warning. WCAG 2 asks no contrast of a logotype or of pure
 // decoration, so a text inside a view hidden from accessibility as a whole (the brand's initial
 // on its badge) is info, its message naming the exemption.
+// Besides, the right-to-left checks of direction_findings.hpp (mixed-digits, opposite-edge,
+// truncated-start).
 
 #include <optional>
 #include <string>
@@ -27,7 +29,7 @@ struct SurfaceFinding {
   using Severity = widgetkit::Finding::Severity;
 
   Severity severity = Severity::warning;
-  std::string code;                 // overflow, clipped, truncated, wrapped or contrast
+  std::string code;                 // overflow, clipped, truncated, wrapped, contrast, ...
   std::string kind;                 // the node's kind: "Text", "VStack", ...
   std::optional<std::string> text;  // a text node's shown text
   foundation::Rect frame;
@@ -37,8 +39,8 @@ struct SurfaceFinding {
   friend bool operator==(const SurfaceFinding&, const SurfaceFinding&) = default;
 };
 
-// In drawing order. A container is named once, where it first runs out; the texts inside it are
-// checked on their own.
+// In drawing order, then the right-to-left checks'. A container is named once, where it first runs
+// out; the texts inside it are checked on their own.
 std::vector<SurfaceFinding> surfaceFindings(const Surface& surface);
 
 // WCAG 2's contrast ratio of two opaque colours, 1 to 21.

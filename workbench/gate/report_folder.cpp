@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -19,10 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kReportMark = "<title>Snapshot report</title>";
-
-bool isOurImage(std::string_view name) {
-  for (const std::string_view ending : {".reference.png", ".actual.png", ".diff.png"}) {
+bool isOurImage(std::string_view name, const ReportKind& kind) {
+  for (const std::string_view ending : kind.imageEndings) {
     if (name.size() > ending.size() && name.ends_with(ending)) return true;
   }
   return false;
@@ -55,23 +54,23 @@ std::vector<std::string> namesIn(const fs::path& folder) {
   return names;
 }
 
-// A folder is an earlier report when it is empty, holds a report page, or holds only images/.
-void requireReportOrEmpty(const fs::path& folder) {
+// A folder is an earlier report when it is empty, holds a report page, or holds only the
+// kind's folders.
+void requireReportOrEmpty(const fs::path& folder, const ReportKind& kind) {
   const std::vector<std::string> names = namesIn(folder);
   bool hasPage = false;
   for (const std::string& name : names) hasPage = hasPage || name == "index.html";
   if (hasPage) {
     const auto page = readReferenceFile(folder / "index.html");
     const auto* html = std::get_if<std::string>(&page);
-    if (html == nullptr || !isSnapshotReport(*html)) {
-      throw RequestError((folder / "index.html").string() +
-                         " is not a snapshot report; the folder is left alone (name another "
-                         "report folder)");
+    if (html == nullptr || html->find(kind.pageMark) == std::string::npos) {
+      throw RequestError((folder / "index.html").string() + " is not a " + std::string(kind.name) +
+                         "; the folder is left alone (name another report folder)");
     }
     return;
   }
   for (const std::string& name : names) {
-    if (name != "images") {
+    if (std::find(kind.folders.begin(), kind.folders.end(), name) == kind.folders.end()) {
       throw RequestError("the report folder " + folder.string() + " holds " + name +
                          ", which is not a report's; the folder is left alone (name a new or "
                          "empty report folder)");
@@ -81,7 +80,7 @@ void requireReportOrEmpty(const fs::path& folder) {
 
 // Removes the images an earlier report wrote, through a handle of the folder opened without
 // following links, so that a folder swapped for a link meanwhile is not entered.
-void clearImages(const fs::path& images) {
+void clearImages(const fs::path& images, const ReportKind& kind) {
   const int fd = ::open(images.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     throw RequestError("cannot open the report's images folder " + images.string() + ": " +
@@ -96,7 +95,7 @@ void clearImages(const fs::path& images) {
   }
   std::vector<std::string> ours;
   while (const dirent* entry = ::readdir(listing)) {
-    if (isOurImage(entry->d_name)) ours.emplace_back(entry->d_name);
+    if (isOurImage(entry->d_name, kind)) ours.emplace_back(entry->d_name);
   }
   for (const std::string& name : ours) {
     struct stat status {};
@@ -109,23 +108,31 @@ void clearImages(const fs::path& images) {
 
 }  // namespace
 
-bool isSnapshotReport(std::string_view html) {
-  return html.find(kReportMark) != std::string::npos;
+const ReportKind& snapshotReport() {
+  static const ReportKind kind{"snapshot report",
+                               "<title>Snapshot report</title>",
+                               {".reference.png", ".actual.png", ".diff.png"},
+                               {"images"}};
+  return kind;
 }
 
-void prepareReportFolder(const fs::path& folder) {
+bool isSnapshotReport(std::string_view html) {
+  return html.find(snapshotReport().pageMark) != std::string::npos;
+}
+
+void prepareReportFolder(const fs::path& folder, const ReportKind& kind) {
   requireOwnFolder(folder);
   const fs::path images = folder / "images";
   std::error_code error;
   if (fs::exists(fs::symlink_status(folder, error))) {
-    requireReportOrEmpty(folder);
-    requireOwnFolder(images);
+    requireReportOrEmpty(folder, kind);
+    for (const std::string_view made : kind.folders) requireOwnFolder(folder / made);
   }
   fs::create_directories(images, error);
   if (error) {
     throw RequestError("cannot make the report folder " + images.string() + ": " + error.message());
   }
-  clearImages(images);
+  clearImages(images, kind);
 }
 
 }  // namespace host

@@ -15,6 +15,7 @@
 #include "workbench/output/atomic_file.hpp"
 #include "workbench/output/json_output.hpp"
 #include "workbench/output/json_text.hpp"
+#include "workbench/output/schema_version.hpp"
 #include "workbench/time/staged_output.hpp"
 #include "workbench/time/strip.hpp"
 
@@ -435,7 +436,8 @@ void writeSimulation(const Simulation& simulation, const SimulationRequest& requ
           render::drawingEngine().painter().encodePng(pages[i].drawing, pages[i].size, stripScale));
     pageNames.push_back(name);
   }
-  const ordered_json json = {{"family", std::string(ui::nameOf(request.family))},
+  const ordered_json json = {{"schemaVersion", kSchemaVersion},
+                             {"family", std::string(ui::nameOf(request.family))},
                              {"from", request.from.iso8601String()},
                              {"to", request.to.iso8601String()},
                              {"reloads", std::move(reloads)},

@@ -16,6 +16,7 @@
 #include "workbench/output/atomic_file.hpp"
 #include "workbench/output/image_writers.hpp"
 #include "workbench/output/json_text.hpp"
+#include "workbench/output/schema_version.hpp"
 #include "workbench/time/staged_output.hpp"
 #include "workbench/time/strip.hpp"
 
@@ -180,12 +181,17 @@ std::vector<foundation::Date> sweepInstants(const widgetkit::ActivityPresentatio
   return instantsOf(first, from, start.addingTimeInterval(range.to));
 }
 
-std::string timerMisfit(const Surface& surface) {
+std::optional<TimerMisfit> firstTimerMisfit(const Surface& surface) {
   for (const TimerPlacement& timer : surface.timers) {
     const std::string misfit = misfitOf(timer, surface.size);
-    if (!misfit.empty()) return "\"" + timer.text + "\" " + misfit;
+    if (!misfit.empty()) return TimerMisfit{timer, "\"" + timer.text + "\" " + misfit};
   }
-  return {};
+  return std::nullopt;
+}
+
+std::string timerMisfit(const Surface& surface) {
+  const std::optional<TimerMisfit> misfit = firstTimerMisfit(surface);
+  return misfit ? misfit->reason : std::string();
 }
 
 std::vector<PresentationSweep> sweep(const widgetkit::ActivityPresentations& presentations,
@@ -351,7 +357,8 @@ void writeSweep(const std::vector<PresentationSweep>& sweeps, const std::filesys
     written.push_back(name);
     progress << "[" << written.size() << "/" << images + animated << "] " << name << "\n";
   }
-  const ordered_json json = {{"presentations", std::move(presentationsJson)}};
+  const ordered_json json = {{"schemaVersion", kSchemaVersion},
+                             {"presentations", std::move(presentationsJson)}};
   staged.writing([&] { writeFileAtomically(folder / "sweep.json", printedJson(json)); });
   written.push_back("sweep.json");
   staged.commit(written, "sweep.json", earlierSweepFiles(out));

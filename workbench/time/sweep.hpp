@@ -52,6 +52,13 @@ std::vector<foundation::Date> sweepInstants(const widgetkit::ActivityPresentatio
 // timer fits (one line, not truncated, inside its slot and the surface).
 std::string timerMisfit(const Surface& surface);
 
+// That timer with the same words, for tools that point at it; none when every timer fits.
+struct TimerMisfit {
+  TimerPlacement timer;
+  std::string reason;
+};
+std::optional<TimerMisfit> firstTimerMisfit(const Surface& surface);
+
 // Lays out (and records the drawing of) each presentation at its frames' instants; draws no pixel.
 // Throws InputError for a range that ends before it starts.
 std::vector<PresentationSweep> sweep(const widgetkit::ActivityPresentations& presentations,

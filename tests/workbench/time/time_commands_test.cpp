@@ -76,6 +76,7 @@ class TimeCommandsTest : public testing::Test {
   static std::map<std::string, json> presentations(const fs::path& out) {
     std::map<std::string, json> byName;
     const json sweep = parsedJson(readFile(out / "sweep.json"));
+    EXPECT_EQ(sweep["schemaVersion"], 1);
     for (const json& presentation : sweep["presentations"]) {
       byName[presentation["presentation"].get<std::string>()] = presentation;
     }
@@ -296,6 +297,7 @@ TEST_F(TimeCommandsTest, SimulateReloadsByPolicyAndByTheAppAndFindsTheStaleWindo
   EXPECT_EQ(filesUnder(store), before) << "the simulation wrote to the store it started from";
 
   const json day = parsedJson(readFile(out / "simulation.json"));
+  EXPECT_EQ(day["schemaVersion"], 1);
   std::vector<std::pair<std::string, std::string>> reloads;
   for (const json& reload : day["reloads"]) {
     reloads.emplace_back(reload["at"], reload["reason"]);
