@@ -397,6 +397,12 @@ TEST_F(SnapshotGateTest, AHostileReferenceFailsOnlyItsOwnSnapshotAndIsRecordedAg
        "image size 8000×8000 → 474×474 px"},
       {"a PNG of its size cut short", small + ".png", bytes(toval_test::declaredPng(474, 474)), 1,
        small + ".png is not a readable PNG"},
+      // Up to twice the drawing's sides a reference of another size is decoded for the report to
+      // show (this one then fails to); past that it is not.
+      {"a PNG of twice its width cut short", small + ".png",
+       bytes(toval_test::declaredPng(948, 474)), 1, small + ".png is not a readable PNG"},
+      {"a PNG just past twice its width", small + ".png", bytes(toval_test::declaredPng(949, 474)),
+       1, "image size 949×474 → 474×474 px"},
       {"a FIFO as its PNG", small + ".png", fifo, 1, small + ".png is not a regular file"},
       {"/dev/zero as its PNG", small + ".png", endless, 1, small + ".png is not a regular file"},
       {"a document of the wrong type", small + ".json", bytes(R"({"tree":{"kind":5}})"), 1,
