@@ -233,5 +233,3 @@ BENCHMARK_CAPTURE(BM_PageRequestBesideIdleAndSlowClients, picture, "/api/render?
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(100);
-
-

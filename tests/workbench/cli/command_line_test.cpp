@@ -597,8 +597,7 @@ TEST_F(CommandLineTest, APathThatCannotBeWrittenIsNamedWithItsOption) {
        "--report: " + aFile + " is not a folder, so " + under + " cannot be written",
        2},
       {plus({"verify", "--references", references, "--junit", under + "/junit.xml"}, gate),
-       "--junit: " + aFile + " is not a folder, so " + under + "/junit.xml cannot be written",
-       2},
+       "--junit: " + aFile + " is not a folder, so " + under + "/junit.xml cannot be written", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
