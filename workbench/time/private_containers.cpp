@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/foundation/user_defaults.hpp"
+#include "workbench/output/file_descriptor.hpp"
 
 namespace host {
 namespace {
@@ -22,20 +23,6 @@ namespace fs = std::filesystem;
   throw std::runtime_error("cannot copy " + path.string() +
                            " into a private containers root: " + std::strerror(error));
 }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 void writeAll(int fd, const char* bytes, std::size_t size, const fs::path& to) {
   for (std::size_t written = 0; written < size;) {

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/host/errors.hpp"
+#include "workbench/output/file_descriptor.hpp"
 #include "workbench/time/checked_json.hpp"
 
 namespace host {
@@ -22,20 +23,6 @@ namespace fs = std::filesystem;
 constexpr std::uintmax_t kLargestListing = std::uintmax_t{64} << 20;
 // A listing of ours is a list of objects of objects; the rest is not ours.
 constexpr std::size_t kDeepestListing = 16;
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // The signals that would end the run wait while it moves its files in, so the folder holds one
 // run's files, not part of two.
