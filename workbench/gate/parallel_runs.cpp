@@ -28,13 +28,13 @@ unsigned drawingThreads() {
 }
 
 void runInParallel(std::size_t count, unsigned threads,
-                   const std::function<void(std::size_t)>& work) {
+                   const std::function<void(std::size_t item, unsigned worker)>& work) {
   std::atomic<std::size_t> next = 0;
   std::vector<std::exception_ptr> failures(count);
-  const auto take = [&] {
+  const auto take = [&](unsigned worker) {
     for (std::size_t i = next++; i < count; i = next++) {
       try {
-        work(i);
+        work(i, worker);
       } catch (...) {
         failures[i] = std::current_exception();
       }
@@ -43,12 +43,17 @@ void runInParallel(std::size_t count, unsigned threads,
   const std::size_t helpers = std::min<std::size_t>(std::max(threads, 1u), count) - (count > 0);
   std::vector<std::thread> pool;
   pool.reserve(helpers);
-  for (std::size_t t = 0; t < helpers; ++t) pool.emplace_back(take);
-  take();
+  for (std::size_t t = 0; t < helpers; ++t) pool.emplace_back(take, static_cast<unsigned>(t + 1));
+  take(0);
   for (std::thread& thread : pool) thread.join();
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }
+}
+
+void runInParallel(std::size_t count, unsigned threads,
+                   const std::function<void(std::size_t)>& work) {
+  runInParallel(count, threads, [&work](std::size_t i, unsigned) { work(i); });
 }
 
 }  // namespace host

@@ -14,5 +14,9 @@ unsigned drawingThreads();
 // included). Every call runs even when some throw; then the exception of the lowest i is thrown.
 void runInParallel(std::size_t count, unsigned threads,
                    const std::function<void(std::size_t)>& work);
+// The same, telling each call which of the threads runs it (0 to threads - 1), so that a run can
+// keep memory of each thread's own from one call to the next.
+void runInParallel(std::size_t count, unsigned threads,
+                   const std::function<void(std::size_t item, unsigned worker)>& work);
 
 }  // namespace host

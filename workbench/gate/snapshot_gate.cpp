@@ -191,7 +191,10 @@ class Gate {
 
     const std::size_t count = suite_.snapshots.size();
     run_.results.resize(count);
-    runInParallel(count, drawingThreads(), [&](std::size_t i) { check(i); });
+    const unsigned threads = drawingThreads();
+    std::vector<Pixels> pixels(threads);
+    runInParallel(count, threads,
+                  [&](std::size_t i, unsigned worker) { check(i, pixels[worker]); });
 
     const std::vector<std::string>& orphans = folder.orphans;
     finishRecording(orphans);
@@ -227,7 +230,15 @@ class Gate {
   }
 
  private:
-  void check(std::size_t i) {
+  // A thread's drawing and the reference it is compared with, kept from one snapshot to the next
+  // so that a run touches no new memory for them (fresh images were a sixth of verify's CPU time,
+  // in page faults and clearing).
+  struct Pixels {
+    render::Image actual;
+    render::Image reference;
+  };
+
+  void check(std::size_t i, Pixels& pixels) {
     const Snapshot& snapshot = suite_.snapshots[i];
     SnapshotResult& result = run_.results[i];
     result.name = snapshot.name;
@@ -236,10 +247,10 @@ class Gate {
 
     // A snapshot that cannot be drawn (a state record that does not decode, say) fails alone.
     Surface surface;
-    render::Image actual;
+    render::Image& actual = pixels.actual;
     try {
       surface = drawSnapshot(snapshot);
-      actual = engine.rasterize(surface.drawing, surface.size, deviceScale);
+      engine.rasterize(surface.drawing, surface.size, deviceScale, actual);
     } catch (const std::exception& error) {
       result.outcome = SnapshotResult::Outcome::undrawable;
       result.differences.push_back(std::string("cannot be drawn: ") + error.what());
@@ -257,7 +268,7 @@ class Gate {
     std::error_code error;
     const bool hasPng = fs::exists(fs::symlink_status(png, error));
     const bool hasJson = fs::exists(fs::symlink_status(json, error));
-    std::optional<render::Image> reference;
+    const render::Image* reference = nullptr;  // once decoded
     // Half a pair is no reference either: it is what a record stopped between the two files
     // leaves, and the next record completes it.
     if (!hasPng || !hasJson) {
@@ -267,10 +278,10 @@ class Gate {
                             : "no reference");
     } else {
       try {
-        compare(result, png, json, actual, document, reference);
+        compare(result, png, json, actual, document, tree, pixels.reference, reference);
       } catch (const std::exception& problem) {
         // Whatever else a reference does to its reading fails its snapshot alone.
-        reference.reset();
+        reference = nullptr;
         result.outcome = SnapshotResult::Outcome::unreadable;
         result.differences.push_back(png.string() + " cannot be compared: " + problem.what());
       }
@@ -290,9 +301,11 @@ class Gate {
               << outcomeWord(result.outcome) << "\n";
   }
 
+  // Decodes the reference into `decoded` and points `reference` at it once it is whole.
   void compare(SnapshotResult& result, const fs::path& png, const fs::path& json,
                const render::Image& actual, const nlohmann::ordered_json& tree,
-               std::optional<render::Image>& reference) {
+               const std::string& treeText, render::Image& decoded,
+               const render::Image*& reference) {
     const auto unreadable = [&](const std::string& why) {
       result.outcome = SnapshotResult::Outcome::unreadable;
       result.differences.push_back(why);
@@ -316,7 +329,8 @@ class Gate {
     if (declared->width <= static_cast<std::uint32_t>(mostWidth) &&
         declared->height <= static_cast<std::uint32_t>(mostHeight)) {
       try {
-        reference = render::drawingEngine().painter().decodePng(pngBytes, mostWidth, mostHeight);
+        render::drawingEngine().painter().decodePng(pngBytes, mostWidth, mostHeight, decoded);
+        reference = &decoded;
       } catch (const std::invalid_argument& problem) {
         return unreadable(png.string() + " is " + problem.what());
       }
@@ -327,7 +341,10 @@ class Gate {
     }
     std::vector<TreeEdit> edits;
     try {
-      edits = treeEdits(std::get<std::string>(treeRead), tree);
+      // A document recorded from the same tree is the same bytes: reading it back as JSON was
+      // a tenth of a passing snapshot's time.
+      const std::string& recorded = std::get<std::string>(treeRead);
+      if (recorded != treeText) edits = treeEdits(recorded, tree);
     } catch (const std::invalid_argument& problem) {
       return unreadable(json.string() + " is " + problem.what());
     }

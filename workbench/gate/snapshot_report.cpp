@@ -523,7 +523,7 @@ class Page {
 
 }  // namespace
 
-void writeFailureImages(SnapshotResult& result, const std::optional<render::Image>& reference,
+void writeFailureImages(SnapshotResult& result, const render::Image* reference,
                         const render::Image& actual, const std::filesystem::path& folder,
                         double perceptualPrecision) {
   render::Painter& engine = render::drawingEngine().painter();

@@ -16,7 +16,7 @@ namespace host {
 // Writes the images of a snapshot that did not pass into the report folder's images/: its actual
 // drawing and, with a reference, the reference, the diff and the crops of its changed pixels for
 // the zoom; names them, and the changed box, in `result`.
-void writeFailureImages(SnapshotResult& result, const std::optional<render::Image>& reference,
+void writeFailureImages(SnapshotResult& result, const render::Image* reference,
                         const render::Image& actual, const std::filesystem::path& folder,
                         double perceptualPrecision);
 

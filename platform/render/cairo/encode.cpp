@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/render/cairo/animated_png.hpp"
 #include "platform/render/cairo/cairo_receiver.hpp"
@@ -76,6 +77,53 @@ std::string encodePng(const DisplayList& list, foundation::Size pointSize, doubl
 
 namespace {
 
+// The pixels a thread draws into, kept from one drawing to the next up to kKeptCanvasBytes: a
+// fresh surface of a medium widget at 3x (1.9 MB) cost about 470 page faults and a clear of
+// memory the kernel had just cleared, which was a sixth of a verify's CPU time. A larger drawing
+// (a long strip) takes memory of its own, given back when it is done.
+constexpr std::size_t kKeptCanvasBytes = 16 << 20;
+
+class Canvas {
+ public:
+  // Cleared memory for width × height ARGB32 pixels, rows packed, valid until the next call on
+  // this thread.
+  unsigned char* cleared(int width, int height) {
+    const std::size_t bytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    if (bytes > kKeptCanvasBytes) {
+      large_.assign(bytes, 0);
+      return large_.data();
+    }
+    kept_.assign(bytes, 0);  // within the capacity held, no new memory
+    return kept_.data();
+  }
+  // Lets go of a larger drawing's memory.
+  void release() { large_ = {}; }
+
+ private:
+  std::vector<unsigned char> kept_;
+  std::vector<unsigned char> large_;
+};
+
+Canvas& threadCanvas() {
+  thread_local Canvas canvas;
+  return canvas;
+}
+
+// Draws the list into `pixels` (width × height ARGB32 words, rows packed, cleared).
+void drawInto(unsigned char* pixels, int width, int height, const DisplayList& list, double scale,
+              text::PangoTextMeasurer& measurer) {
+  // ARGB32 rows need only a multiple of 4 bytes.
+  SurfacePtr surface(
+      cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, width * 4));
+  checkStatus(cairo_surface_status(surface.get()), "cannot make the image");
+  {
+    ContextPtr cr(cairo_create(surface.get()));
+    draw(cr.get(), list, scale, measurer);
+  }
+  cairo_surface_flush(surface.get());
+}
+
 // Calls `use` with the drawn pixels, which live as long as the call.
 template <class Use>
 auto withPixels(const DisplayList& list, foundation::Size pointSize, double scale,
@@ -83,16 +131,15 @@ auto withPixels(const DisplayList& list, foundation::Size pointSize, double scal
   checkSize(pointSize, scale);
   const int width = static_cast<int>(std::lround(pointSize.width * scale));
   const int height = static_cast<int>(std::lround(pointSize.height * scale));
-  SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-  checkStatus(cairo_surface_status(surface.get()), "cannot make the image");
-  {
-    ContextPtr cr(cairo_create(surface.get()));
-    draw(cr.get(), list, scale, measurer);
-  }
-  cairo_surface_flush(surface.get());
-  return use(PremultipliedPixels{
-      reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface.get())), width,
-      height, cairo_image_surface_get_stride(surface.get())});
+  Canvas& canvas = threadCanvas();
+  struct Release {
+    Canvas& canvas;
+    ~Release() { canvas.release(); }
+  } release{canvas};
+  unsigned char* pixels = canvas.cleared(width, height);
+  drawInto(pixels, width, height, list, scale, measurer);
+  return use(PremultipliedPixels{reinterpret_cast<const std::uint32_t*>(pixels), width, height,
+                                 width * 4});
 }
 
 }  // namespace
@@ -103,26 +150,22 @@ std::string encodePng(const DisplayList& list, foundation::Size pointSize, doubl
                     [](const PremultipliedPixels& pixels) { return writePng(pixels); });
 }
 
+void rasterize(const DisplayList& list, foundation::Size pointSize, double scale,
+               text::PangoTextMeasurer& measurer, Image& image) {
+  checkSize(pointSize, scale);
+  image.width = static_cast<int>(std::lround(pointSize.width * scale));
+  image.height = static_cast<int>(std::lround(pointSize.height * scale));
+  // Cairo draws straight into the image's rows, which are then made straight RGBA where they
+  // are: one image's memory, not two.
+  image.rgba.assign(static_cast<std::size_t>(image.width) * image.height * 4, 0);
+  drawInto(image.rgba.data(), image.width, image.height, list, scale, measurer);
+  unpremultiplyInPlace(image);
+}
+
 Image rasterize(const DisplayList& list, foundation::Size pointSize, double scale,
                 text::PangoTextMeasurer& measurer) {
-  checkSize(pointSize, scale);
-  Image image{static_cast<int>(std::lround(pointSize.width * scale)),
-              static_cast<int>(std::lround(pointSize.height * scale)),
-              {}};
-  image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
-  // Cairo draws straight into the image's rows (ARGB32 rows need only a multiple of 4 bytes),
-  // which are then made straight RGBA where they are: one image's memory, not two.
-  {
-    SurfacePtr surface(cairo_image_surface_create_for_data(
-        image.rgba.data(), CAIRO_FORMAT_ARGB32, image.width, image.height, image.width * 4));
-    checkStatus(cairo_surface_status(surface.get()), "cannot make the image");
-    {
-      ContextPtr cr(cairo_create(surface.get()));
-      draw(cr.get(), list, scale, measurer);
-    }
-    cairo_surface_flush(surface.get());
-  }
-  unpremultiplyInPlace(image);
+  Image image;
+  rasterize(list, pointSize, scale, measurer, image);
   return image;
 }
 
@@ -199,10 +242,19 @@ class CairoPainter final : public Painter {
     return render::rasterize(list, pointSize, scale, text::PangoTextMeasurer::shared());
   }
 
+  void rasterize(const DisplayList& list, foundation::Size pointSize, double scale,
+                 Image& image) override {
+    render::rasterize(list, pointSize, scale, text::PangoTextMeasurer::shared(), image);
+  }
+
   std::string encodeImage(const Image& image) override { return writePng(image); }
 
   Image decodePng(std::string_view bytes, int mostWidth, int mostHeight) override {
     return readPng(bytes, mostWidth, mostHeight);
+  }
+
+  void decodePng(std::string_view bytes, int mostWidth, int mostHeight, Image& image) override {
+    readPng(bytes, mostWidth, mostHeight, image);
   }
 
   std::vector<std::pair<std::string, std::string>> libraryVersions() override {

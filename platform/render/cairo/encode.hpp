@@ -19,9 +19,11 @@ std::string encodePng(const DisplayList& list, foundation::Size pointSize, doubl
 std::string encodePng(const DisplayList& list, foundation::Size pointSize, double scale,
                       text::PangoTextMeasurer& measurer);
 
-// The pixels encodePng writes, before encoding.
+// The pixels encodePng writes, before encoding; the second into `image`, reusing its memory.
 Image rasterize(const DisplayList& list, foundation::Size pointSize, double scale,
                 text::PangoTextMeasurer& measurer);
+void rasterize(const DisplayList& list, foundation::Size pointSize, double scale,
+               text::PangoTextMeasurer& measurer, Image& image);
 
 // The same drawing as the PNG, in points, plus the text of every DrawText as invisible, selectable
 // <text> (see svg_text.hpp).

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -27,13 +26,38 @@ constexpr std::uint32_t reordered(std::uint32_t p) {
   }
 }
 
+// round(c * 255 / a) for a premultiplied channel c of alpha a, as (n * kReciprocal[a]) >> 32 with
+// n = c * 255 + a / 2: exact for every n below 2^16, which every c and a give (a table test checks
+// all of them), and several times faster than dividing.
+constexpr auto kReciprocal = [] {
+  std::array<std::uint64_t, 256> table{};
+  for (std::uint64_t a = 1; a < 256; ++a) table[a] = 0xFFFFFFFFull / a + 1;
+  return table;
+}();
+
+unsigned char straightened(unsigned c, unsigned a) {
+  return static_cast<unsigned char>((std::uint64_t{c * 255 + a / 2} * kReciprocal[a]) >> 32);
+}
+
+// The RGBA bytes of premultiplied pixels, already in memory order, made straight where they are
+// neither clear nor opaque (antialiased edges).
+void straightenTranslucent(unsigned char* rgba, int width) {
+  for (int x = 0; x < width; ++x, rgba += 4) {
+    const unsigned a = rgba[3];
+    if (a == 0 || a == 255) continue;
+    rgba[0] = straightened(rgba[0], a);
+    rgba[1] = straightened(rgba[1], a);
+    rgba[2] = straightened(rgba[2], a);
+  }
+}
+
 // Cairo's premultiplied words to straight RGBA bytes, rounding to nearest. A clear pixel is all
 // zeros and an opaque one needs no division, so every pixel is first only reordered, four at a
-// time, and the translucent ones (antialiased edges) are divided afterwards, in the rows that have
-// any. Kept out of encode(): a function that calls setjmp keeps its variables in memory, which
-// made this loop several times slower.
-[[gnu::noinline]] void unpremultiplyRow(const std::uint32_t* __restrict in, int width,
-                                        std::uint32_t* __restrict out) {
+// time, and the translucent ones are straightened afterwards, in the rows that have any. `in` and
+// `out` may be the same row: each group of four is read before it is written. Kept out of
+// encode(): a function that calls setjmp keeps its variables in memory, which made this loop
+// several times slower.
+[[gnu::noinline]] void unpremultiplyRow(const std::uint32_t* in, int width, std::uint32_t* out) {
   using Four = std::uint32_t __attribute__((vector_size(16)));
   Four translucentLanes = {0, 0, 0, 0};
   int x = 0;
@@ -52,21 +76,13 @@ constexpr std::uint32_t reordered(std::uint32_t p) {
   bool translucent =
       translucentLanes[0] | translucentLanes[1] | translucentLanes[2] | translucentLanes[3];
   for (; x < width; ++x) {
-    translucent |= (in[x] >> 24) - 1 < 254;
-    out[x] = reordered(in[x]);
+    std::uint32_t p;
+    std::memcpy(&p, in + x, sizeof p);
+    translucent |= (p >> 24) - 1 < 254;
+    p = reordered(p);
+    std::memcpy(out + x, &p, sizeof p);
   }
-  if (!translucent) return;
-  for (x = 0; x < width; ++x) {
-    const std::uint32_t p = in[x];
-    const unsigned a = p >> 24;
-    if (a == 0 || a == 255) continue;
-    const auto straight = [a](unsigned c) {
-      return static_cast<unsigned char>((c * 255 + a / 2) / a);
-    };
-    const unsigned char bytes[4] = {straight((p >> 16) & 0xFF), straight((p >> 8) & 0xFF),
-                                    straight(p & 0xFF), static_cast<unsigned char>(a)};
-    std::memcpy(&out[x], bytes, 4);
-  }
+  if (translucent) straightenTranslucent(reinterpret_cast<unsigned char*>(out), width);
 }
 
 // The rows of an image, one at a time, in straight RGBA.
@@ -194,17 +210,11 @@ std::string writePng(const PremultipliedPixels& pixels) {
 
 void unpremultiplyInPlace(Image& image) {
   const auto width = static_cast<std::size_t>(image.width);
-  std::vector<std::uint32_t> drawn(width);
   for (int y = 0; y < image.height; ++y) {
-    std::uint8_t* row = image.rgba.data() + static_cast<std::size_t>(y) * width * 4;
-    std::memcpy(drawn.data(), row, width * 4);
-    std::uint32_t straight[64];
-    // In runs, so that the row is written only after it is read.
-    for (std::size_t x = 0; x < width; x += 64) {
-      const std::size_t run = std::min<std::size_t>(64, width - x);
-      unpremultiplyRow(drawn.data() + x, static_cast<int>(run), straight);
-      std::memcpy(row + x * 4, straight, run * 4);
-    }
+    // Read and written only through memcpy and bytes, so the words may alias the bytes.
+    auto* row = reinterpret_cast<std::uint32_t*>(image.rgba.data() +
+                                                 static_cast<std::size_t>(y) * width * 4);
+    unpremultiplyRow(row, image.width, row);
   }
 }
 
@@ -283,46 +293,56 @@ bool unfilter(unsigned char* data, std::size_t rowBytes, std::uint32_t height) {
 // The PNGs we write and record, 8-bit RGBA without interlacing or colour chunks, inflated whole
 // by libdeflate: verify's reference of a medium widget decodes in a fraction of libpng's time
 // (render_bench). Nothing for any other PNG, or one that is damaged: libpng reads those and says
-// what is wrong.
-std::optional<Image> readOurPng(std::string_view bytes, std::uint32_t mostWidth,
-                                std::uint32_t mostHeight) {
+// what is wrong. Decodes into `image`'s memory, reusing what it holds.
+bool readOurPng(std::string_view bytes, std::uint32_t mostWidth, std::uint32_t mostHeight,
+                Image& image) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
-  if (size < 8 + 25 || std::memcmp(p, kSignature.data(), 8) != 0) return std::nullopt;
-  std::string idat;
+  if (size < 8 + 25 || std::memcmp(p, kSignature.data(), 8) != 0) return false;
+  // Ours have one IDAT, read where it lies; others' several are joined.
+  std::string_view idat;
+  std::string joined;
   std::uint32_t width = 0, height = 0;
   bool ended = false;
   for (std::size_t at = 8; at < size;) {
-    if (size - at < 12) return std::nullopt;
+    if (size - at < 12) return false;
     const std::uint32_t length = word(p + at);
-    if (length > size - at - 12) return std::nullopt;
+    if (length > size - at - 12) return false;
     const unsigned char* type = p + at + 4;
     const unsigned char* data = type + 4;
-    if (word(data + length) != libdeflate_crc32(0, type, length + 4)) return std::nullopt;
+    if (word(data + length) != libdeflate_crc32(0, type, length + 4)) return false;
     const std::string_view name(reinterpret_cast<const char*>(type), 4);
     if (at == 8) {
       // 8-bit RGBA, deflate, standard filters, no interlace.
       if (name != "IHDR" || length != 13 || data[8] != 8 || data[9] != 6 || data[10] != 0 ||
           data[11] != 0 || data[12] != 0)
-        return std::nullopt;
+        return false;
       width = word(data);
       height = word(data + 4);
       if (width == 0 || height == 0 || width > mostWidth || height > mostHeight)
         throw badSize(width, height);
     } else if (name == "IDAT") {
-      idat.append(reinterpret_cast<const char*>(data), length);
+      const std::string_view chunk(reinterpret_cast<const char*>(data), length);
+      if (idat.empty()) {
+        idat = chunk;
+      } else {
+        if (joined.empty()) joined = idat;
+        joined += chunk;
+        idat = joined;
+      }
     } else if (name == "IEND") {
       ended = true;
       break;
     } else if (!(type[0] & 0x20) || name == "gAMA" || name == "cHRM" || name == "sRGB" ||
                name == "iCCP" || name == "sBIT" || name == "tRNS") {
-      return std::nullopt;  // critical, or changes the colours libpng gives
+      return false;  // critical, or changes the colours libpng gives
     }
     at += std::size_t{length} + 12;
   }
-  if (!ended || idat.empty()) return std::nullopt;
+  if (!ended || idat.empty()) return false;
   const std::size_t rowBytes = std::size_t{width} * 4;
-  Image image{static_cast<int>(width), static_cast<int>(height), {}};
+  image.width = static_cast<int>(width);
+  image.height = static_cast<int>(height);
   image.rgba.resize((rowBytes + 1) * height);
   std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(
       libdeflate_alloc_decompressor());
@@ -330,22 +350,19 @@ std::optional<Image> readOurPng(std::string_view bytes, std::uint32_t mostWidth,
   // Exactly the rows' bytes, or it is not decoded here.
   if (libdeflate_zlib_decompress(decompressor.get(), idat.data(), idat.size(), image.rgba.data(),
                                  image.rgba.size(), nullptr) != LIBDEFLATE_SUCCESS)
-    return std::nullopt;
-  idat = {};
-  if (!unfilter(image.rgba.data(), rowBytes, height)) return std::nullopt;
+    return false;
+  if (!unfilter(image.rgba.data(), rowBytes, height)) return false;
   image.rgba.resize(rowBytes * height);
-  return image;
+  return true;
 }
 
 }  // namespace
 
-Image readPng(std::string_view bytes, int mostWidth, int mostHeight) {
+void readPng(std::string_view bytes, int mostWidth, int mostHeight, Image& image) {
   const auto most = [](int given) {
     return std::min(static_cast<std::uint32_t>(std::max(given, 0)), kLargestSide);
   };
-  if (std::optional<Image> ours = readOurPng(bytes, most(mostWidth), most(mostHeight))) {
-    return *std::move(ours);
-  }
+  if (readOurPng(bytes, most(mostWidth), most(mostHeight), image)) return;
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   const auto failed = [&png](const char* what) {
@@ -360,10 +377,16 @@ Image readPng(std::string_view bytes, int mostWidth, int mostHeight) {
     png_image_free(&png);
     throw badSize(png.width, png.height);
   }
-  Image image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
+  image.width = static_cast<int>(png.width);
+  image.height = static_cast<int>(png.height);
   image.rgba.resize(PNG_IMAGE_SIZE(png));
   if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) throw failed("data");
   png_image_free(&png);
+}
+
+Image readPng(std::string_view bytes, int mostWidth, int mostHeight) {
+  Image image;
+  readPng(bytes, mostWidth, mostHeight, image);
   return image;
 }
 

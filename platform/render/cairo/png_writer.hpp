@@ -40,5 +40,8 @@ std::string writePng(const Image& image);
 // or taller than the most given (or than Cairo draws) before taking memory for it: 59 bytes may
 // declare 30000×30000 pixels, 3.6 GB.
 Image readPng(std::string_view bytes, int mostWidth = 32767, int mostHeight = 32767);
+// The same into `image`, reusing the memory it holds (a reference of a run's size decodes with no
+// new page of memory); what it held is lost, also when it throws.
+void readPng(std::string_view bytes, int mostWidth, int mostHeight, Image& image);
 
 }  // namespace render

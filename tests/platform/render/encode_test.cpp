@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <pugixml.hpp>
 
@@ -327,6 +328,28 @@ TEST(Rasterize, GivesThePixelsThePngHolds) {
   const std::string png = encodePng(list, size, 3, measurer);
   EXPECT_TRUE(writePng(image) == png);
   EXPECT_TRUE(readPng(png) == image);
+}
+
+// A thread draws one image after another into memory it keeps: nothing of an earlier drawing may
+// show through a later one, smaller or larger, as a PNG or as pixels.
+TEST(Rasterize, NothingOfAnEarlierDrawingShowsInALaterOne) {
+  DisplayList opaque;
+  opaque.append(FillRect{{{0, 0}, {400, 400}}, SolidPaint{{0.9, 0.1, 0.2, 1}}});
+  auto& measurer = text::PangoTextMeasurer::shared();
+  for (const foundation::Size later :
+       {foundation::Size{10, 10}, foundation::Size{100, 100}, foundation::Size{300, 200}}) {
+    encodePng(opaque, {200, 200}, 3, measurer);
+    const DecodedPng png(encodePng(DisplayList{}, later, 3, measurer));
+    Image image = rasterize(opaque, {200, 200}, 3, measurer);
+    rasterize(DisplayList{}, later, 3, measurer, image);
+    ASSERT_EQ(png.width, static_cast<int>(later.width * 3));
+    ASSERT_EQ(image.width, png.width);
+    ASSERT_EQ(image.height, png.height);
+    EXPECT_TRUE(std::all_of(png.rgba.begin(), png.rgba.end(), [](auto b) { return b == 0; }))
+        << later.width;
+    EXPECT_TRUE(std::all_of(image.rgba.begin(), image.rgba.end(), [](auto b) { return b == 0; }))
+        << later.width;
+  }
 }
 
 TEST(ReadPng, RefusesWhatIsNotAWholePng) {

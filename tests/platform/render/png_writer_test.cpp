@@ -51,6 +51,42 @@ TEST(WritePng, UnpremultipliesEveryPixel) {
   }
 }
 
+// Every colour value under every alpha, straightened in place as the gate compares them and
+// through the rows writePng encodes: both must round c * 255 / a to nearest exactly as dividing
+// does.
+TEST(WritePng, StraightensEveryColourUnderEveryAlphaAsDividingDoes) {
+  Image image{256, 256, {}};
+  std::vector<std::uint32_t> premultiplied(256 * 256);
+  for (std::uint32_t a = 0; a < 256; ++a) {
+    for (std::uint32_t c = 0; c < 256; ++c) {
+      const std::uint32_t word = a << 24 | c << 16 | (c / 2) << 8 | (255 - c);
+      premultiplied[a * 256 + c] = word;
+      const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&word);
+      image.rgba.insert(image.rgba.end(), bytes, bytes + 4);
+    }
+  }
+  unpremultiplyInPlace(image);
+  const DecodedPng png(writePng({premultiplied.data(), 256, 256, 256 * 4}));
+  const auto straight = [](std::uint32_t channel, std::uint32_t a) -> std::uint8_t {
+    if (a == 0 || a == 255) return static_cast<std::uint8_t>(channel);
+    return static_cast<std::uint8_t>((channel * 255 + a / 2) / a);
+  };
+  int wrong = 0;
+  for (std::uint32_t a = 0; a < 256; ++a) {
+    for (std::uint32_t c = 0; c < 256; ++c) {
+      const Pixel expected{straight(c, a), straight(c / 2, a), straight(255 - c, a),
+                           static_cast<std::uint8_t>(a)};
+      const std::uint8_t* in = image.pixel(static_cast<int>(c), static_cast<int>(a));
+      const Pixel inPlace{in[0], in[1], in[2], in[3]};
+      const Pixel encoded = png.at(static_cast<int>(c), static_cast<int>(a));
+      if ((inPlace != expected || encoded != expected) && ++wrong <= 5) {
+        ADD_FAILURE() << "colour " << c << " under alpha " << a;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(WritePng, RefusesImagesWithNoPixels) {
   const std::uint32_t pixel = 0;
   struct Case {
@@ -144,6 +180,18 @@ TEST(ReadPng, GivesThePixelsLibpngGives) {
     EXPECT_EQ(image.width, 13) << c.label;
     EXPECT_EQ(image.height, 9) << c.label;
     EXPECT_TRUE(image.rgba == expected.rgba) << c.label;
+  }
+}
+
+// Decoding into an image that held a larger one leaves only the new one, in ours and libpng's way.
+TEST(ReadPng, IntoAnImageThatHeldAnotherLeavesOnlyTheNewOne) {
+  for (const Written how : {Written{}, Written{.filters = PNG_FILTER_PAETH}}) {
+    Image image = readPng(writtenByLibpng(how, 40, 30));
+    const std::string file = writtenByLibpng(how, 13, 9);
+    readPng(file, 32767, 32767, image);
+    EXPECT_EQ(image.width, 13);
+    EXPECT_EQ(image.height, 9);
+    EXPECT_TRUE(image.rgba == DecodedPng(file).rgba);
   }
 }
 
