@@ -39,6 +39,7 @@ c++ "${flags[@]}" "$root/bench/process/hello.cpp" -o "$work/hello"
 # shellcheck disable=SC2046
 c++ "${flags[@]}" "$root/bench/process/fonts_and_blank_png.cpp" \
   "$root/platform/text/font_faces.cpp" "$root/platform/render/cairo/png_writer.cpp" \
+  "$root/platform/render/cairo/row_deflate.cpp" \
   "$root/workbench/output/atomic_file.cpp" -o "$work/fonts_and_blank_png" \
   $(pkg-config --cflags --libs pangocairo pangoft2 fontconfig cairo libpng zlib libdeflate)
 

@@ -2,7 +2,6 @@
 
 #include <libdeflate.h>
 #include <png.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +11,8 @@
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include "platform/render/cairo/row_deflate.hpp"
 
 namespace render {
 
@@ -52,19 +53,17 @@ void straightenTranslucent(unsigned char* rgba, int width) {
 }
 
 // Cairo's premultiplied words to straight RGBA bytes, rounding to nearest. A clear pixel is all
-// zeros and an opaque one needs no division, so every pixel is first only reordered, four at a
-// time, and the translucent ones are straightened afterwards, in the rows that have any. `in` and
-// `out` may be the same row: each group of four is read before it is written. Kept out of
-// encode(): a function that calls setjmp keeps its variables in memory, which made this loop
-// several times slower.
+// zeros and an opaque one needs no division, so every pixel is reordered four at a time and only
+// a group of four holding a translucent one (an antialiased edge) is straightened. `in` and `out`
+// may be the same row: each group is read before it is written. Kept out of encode(): a function
+// that calls setjmp keeps its variables in memory, which made this loop several times slower.
 [[gnu::noinline]] void unpremultiplyRow(const std::uint32_t* in, int width, std::uint32_t* out) {
   using Four = std::uint32_t __attribute__((vector_size(16)));
-  Four translucentLanes = {0, 0, 0, 0};
   int x = 0;
   for (; x + 4 <= width; x += 4) {
     Four p;
     std::memcpy(&p, in + x, sizeof p);
-    translucentLanes |= (p >> 24) - 1 < 254;
+    const Four translucent = (p >> 24) - 1 < 254;
     Four o;
     if constexpr (std::endian::native == std::endian::little) {
       o = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
@@ -72,17 +71,17 @@ void straightenTranslucent(unsigned char* rgba, int width) {
       o = (p << 8) | (p >> 24);
     }
     std::memcpy(out + x, &o, sizeof o);
+    if (translucent[0] | translucent[1] | translucent[2] | translucent[3]) {
+      straightenTranslucent(reinterpret_cast<unsigned char*>(out + x), 4);
+    }
   }
-  bool translucent =
-      translucentLanes[0] | translucentLanes[1] | translucentLanes[2] | translucentLanes[3];
   for (; x < width; ++x) {
     std::uint32_t p;
     std::memcpy(&p, in + x, sizeof p);
-    translucent |= (p >> 24) - 1 < 254;
     p = reordered(p);
     std::memcpy(out + x, &p, sizeof p);
+    straightenTranslucent(reinterpret_cast<unsigned char*>(out + x), 1);
   }
-  if (translucent) straightenTranslucent(reinterpret_cast<unsigned char*>(out), width);
 }
 
 // The rows of an image, one at a time, in straight RGBA.
@@ -140,13 +139,8 @@ void putChunk(std::string& out, const char type[4], const char* data, std::size_
 
 constexpr std::array<unsigned char, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-// The rows with no filter, at zlib's fastest level, in one IDAT written in place: zlib deflates
-// raw and libdeflate sums the rows and chunks (its Adler-32 took 0.05 ms over a medium widget's
-// rows, zlib's 0.77). A blank medium widget at 3x is written in 3.3 ms where libpng over zlib took
-// 5.5, a drawn one in 4.9-6.4 against 7.6-7.7, the same bytes (render_bench, paired runs).
-// libdeflate's own level 1 executes fewer instructions and makes a file 25% smaller, but took 7.4
-// ms of CPU against zlib's 4.9 over the same rows (libdeflate 1.14, pinned to one core, interleaved
-// runs).
+// The rows with no filter in one IDAT written in place, deflated by RowDeflater, with libdeflate's
+// checksums (its Adler-32 took 0.05 ms over a medium widget's rows, zlib's 0.77).
 std::string written(int width, int height, RowSource& rows) {
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
   std::string out;
@@ -161,28 +155,15 @@ std::string written(int width, int height, RowSource& rows) {
   const std::size_t idat = out.size();
   out.append(4, '\0');            // the length, once known
   out.append("IDAT\x78\x01", 6);  // a zlib stream's header: deflate, 32 KB window, fastest
-  z_stream z{};
-  if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-    throw std::runtime_error("render: zlib failed to start");
   std::uint32_t adler = 1;
   std::vector<unsigned char> line(rowBytes + 1);  // the filter byte, 0, then the row
-  std::array<unsigned char, 1 << 14> deflated;
-  int status = Z_OK;
-  for (int y = 0; y < height && status == Z_OK; ++y) {
+  RowDeflater deflater(line.size(), out);
+  for (int y = 0; y < height; ++y) {
     std::memcpy(line.data() + 1, rows.row(y), rowBytes);
     adler = libdeflate_adler32(adler, line.data(), line.size());
-    z.next_in = line.data();
-    z.avail_in = static_cast<uInt>(line.size());
-    const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
-    do {
-      z.next_out = deflated.data();
-      z.avail_out = static_cast<uInt>(deflated.size());
-      status = deflate(&z, flush);
-      out.append(reinterpret_cast<const char*>(deflated.data()), deflated.size() - z.avail_out);
-    } while (status == Z_OK && (z.avail_in > 0 || flush == Z_FINISH));
+    deflater.add(line.data(), line.size());
   }
-  deflateEnd(&z);
-  if (status != Z_STREAM_END) throw std::runtime_error("render: zlib failed to compress");
+  deflater.finish();
   putWord(out, adler);
   const std::size_t length = out.size() - idat - 8;
   for (int i = 0; i < 4; ++i) out[idat + i] = static_cast<char>(length >> (24 - 8 * i));
