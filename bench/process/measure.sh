@@ -5,7 +5,8 @@
 #     shared runtime, and an strace check that they open no font file and no fontconfig
 #     configuration;
 #   - a single render (small, medium) beside a program that only sets up the same fonts and writes
-#     one blank PNG of the same size with the same encoder;
+#     one blank PNG of the same size with the same encoder, and the medium widget beside the same
+#     picture drawn by a Pango/Cairo program that places each text by hand (hand_placed_medium.cpp);
 #   - the gallery of the examples, per image written, and its peak memory, and verifying the same
 #     suite against references recorded from it.
 #
@@ -42,6 +43,9 @@ c++ "${flags[@]}" "$root/bench/process/fonts_and_blank_png.cpp" \
   "$root/platform/render/cairo/row_deflate.cpp" \
   "$root/workbench/output/atomic_file.cpp" -o "$work/fonts_and_blank_png" \
   $(pkg-config --cflags --libs pangocairo pangoft2 fontconfig cairo libpng zlib libdeflate)
+# shellcheck disable=SC2046
+c++ "${flags[@]}" "$root/bench/process/hand_placed_medium.cpp" -o "$work/hand_placed_medium" \
+  $(pkg-config --cflags --libs pangocairo cairo)
 
 store=(--containers "$root/examples/scenarios/at-work" --now 2026-12-18T09:30:00Z)
 world=("${store[@]}" --time-zone Asia/Riyadh --locale ar)
@@ -62,6 +66,7 @@ commands=(
   "render small|$batch|$exe ${world[*]} render --family small --out $work/small.png"
   "fonts + blank PNG ${medium_px[0]}x${medium_px[1]}|$batch|$work/fonts_and_blank_png ${medium_px[*]} $work/blank-medium.png"
   "render medium|$batch|$exe ${world[*]} render --family medium --out $work/medium.png"
+  "medium placed by hand (Pango, Cairo)|$batch|$work/hand_placed_medium $work/hand.png"
   "render medium, no --locale|$batch|$exe ${store[*]} --time-zone Asia/Riyadh render --family medium --out $work/medium-env.png"
   "activity lock-screen|$batch|$exe ${world[*]} activity --check-in 2026-12-18T05:30:00Z --presentation lock-screen --out $work/lock.png"
 )
@@ -117,6 +122,12 @@ for entry in "${commands[@]}"; do
         "$(ratio "$wall" "$base_wall")" "$(ratio "$cpu" "$base_cpu")" ;;
   esac
 done
+
+hand="medium placed by hand (Pango, Cairo)"
+median_of() { tr ' ' '\n' <<<"$1" | grep . | median; }
+echo "render medium against the medium placed by hand: $(ratio "$(median_of "${walls[render medium]}")" \
+  "$(median_of "${walls[$hand]}")") wall, $(ratio "$(median_of "${cpus[render medium]}")" \
+  "$(median_of "${cpus[$hand]}")") CPU"
 
 echo
 echo "Data requests: font files, fontconfig configurations and engine libraries or modules opened"
