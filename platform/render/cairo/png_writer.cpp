@@ -84,34 +84,34 @@ void straightenTranslucent(unsigned char* rgba, int width) {
   }
 }
 
-// The rows of an image, one at a time, in straight RGBA.
+// The rows of an image, one at a time, in straight RGBA, written into the given row.
 class RowSource {
  public:
   virtual ~RowSource() = default;
-  virtual const unsigned char* row(int y) = 0;
+  virtual void copyRow(int y, unsigned char* out) = 0;
 };
 
 class UnpremultipliedRows final : public RowSource {
  public:
-  explicit UnpremultipliedRows(const PremultipliedPixels& pixels)
-      : pixels_(pixels), row_(static_cast<std::size_t>(pixels.width)) {}
-  const unsigned char* row(int y) override {
+  explicit UnpremultipliedRows(const PremultipliedPixels& pixels) : pixels_(pixels) {}
+  void copyRow(int y, unsigned char* out) override {
     const auto* base = reinterpret_cast<const unsigned char*>(pixels_.data);
+    // Written through memcpy and bytes only, so the row may be any bytes.
     unpremultiplyRow(reinterpret_cast<const std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) *
                                                                        pixels_.strideBytes),
-                     pixels_.width, row_.data());
-    return reinterpret_cast<const unsigned char*>(row_.data());
+                     pixels_.width, reinterpret_cast<std::uint32_t*>(out));
   }
 
  private:
   const PremultipliedPixels& pixels_;
-  std::vector<std::uint32_t> row_;
 };
 
 class StraightRows final : public RowSource {
  public:
   explicit StraightRows(const Image& image) : image_(image) {}
-  const unsigned char* row(int y) override { return image_.pixel(0, y); }
+  void copyRow(int y, unsigned char* out) override {
+    std::memcpy(out, image_.pixel(0, y), static_cast<std::size_t>(image_.width) * 4);
+  }
 
  private:
   const Image& image_;
@@ -159,7 +159,7 @@ std::string written(int width, int height, RowSource& rows) {
   std::vector<unsigned char> line(rowBytes + 1);  // the filter byte, 0, then the row
   RowDeflater deflater(line.size(), out);
   for (int y = 0; y < height; ++y) {
-    std::memcpy(line.data() + 1, rows.row(y), rowBytes);
+    rows.copyRow(y, line.data() + 1);
     adler = libdeflate_adler32(adler, line.data(), line.size());
     deflater.add(line.data(), line.size());
   }

@@ -247,12 +247,13 @@ void RowDeflater::match(std::size_t end) {
     // The last place these four bytes were seen, for what repeats elsewhere (the same glyph).
     if (best < 8 && i + 4 <= size) {
       std::uint32_t& seen = lastSeen_[hashOfFour(data + i)];
-      if (seen != 0 && i + 1 - seen <= kWindow) {
-        const std::size_t at = seen - 1;
+      const std::size_t here = i + dropped_ + 1;  // as places seen are counted
+      if (seen > dropped_ && here - seen <= kWindow) {
+        const std::size_t at = seen - 1 - dropped_;
         const std::size_t length = sameBytes(data + i, data + at, most);
         if (length > best) best = length, distance = i - at;
       }
-      seen = static_cast<std::uint32_t>(i + 1);
+      seen = static_cast<std::uint32_t>(here);
     }
     if (best >= kShortest) {
       tokens_.push_back({static_cast<std::uint16_t>(best), static_cast<std::uint16_t>(distance)});
@@ -267,13 +268,18 @@ void RowDeflater::match(std::size_t end) {
 }
 
 void RowDeflater::slide() {
-  // Keep the window's 32 KiB behind the next byte; places seen move down with them.
+  // Keep the window's 32 KiB behind the next byte.
   if (next_ <= kWindow) return;
   const std::size_t dropped = next_ - kWindow;
   window_.erase(window_.begin(), window_.begin() + static_cast<std::ptrdiff_t>(dropped));
   next_ -= dropped;
-  for (std::uint32_t& seen : lastSeen_)
-    seen = seen > dropped ? static_cast<std::uint32_t>(seen - dropped) : 0;
+  dropped_ += dropped;
+  // Places are counted from the last rebase, so that most slides leave the table alone.
+  if (dropped_ > std::size_t{1} << 31) {
+    for (std::uint32_t& seen : lastSeen_)
+      seen = seen > dropped_ ? static_cast<std::uint32_t>(seen - dropped_) : 0;
+    dropped_ = 0;
+  }
 }
 
 void RowDeflater::writeBlock(bool last) {

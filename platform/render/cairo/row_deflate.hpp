@@ -39,9 +39,10 @@ class RowDeflater {
 
   std::size_t rowBytes_;
   std::string& out_;
-  std::vector<unsigned char> window_;    // the last 32 KiB matched, then the bytes not yet matched
-  std::size_t next_ = 0;                 // the first byte of window_ not yet matched
-  std::vector<std::uint32_t> lastSeen_;  // by a hash of four bytes: 1 + their place in window_
+  std::vector<unsigned char> window_;  // the last 32 KiB matched, then the bytes not yet matched
+  std::size_t next_ = 0;               // the first byte of window_ not yet matched
+  std::size_t dropped_ = 0;  // bytes let go from the window's front since places were rebased
+  std::vector<std::uint32_t> lastSeen_;  // by a hash of four bytes: 1 + dropped_ + their place
   std::vector<Token> tokens_;
   std::uint64_t bits_ = 0;  // bits not yet written out, the first in the lowest
   int bitCount_ = 0;
