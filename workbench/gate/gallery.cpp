@@ -29,7 +29,7 @@ std::filesystem::path writeGallery(const Suite& suite, const std::filesystem::pa
   std::filesystem::create_directories(out, made);
   if (made) throw RequestError("cannot make the folder " + out.string() + ": " + made.message());
 
-  // Each snapshot draws in its own world, so drawing, encoding (zlib on 1-2 MB of pixels) and
+  // Each snapshot draws in its own world, so drawing, encoding (deflating 1-2 MB of pixels) and
   // writing (fsync) all run on every thread; only a snapshot's size and findings outlive its turn.
   std::mutex progress;
   std::size_t done = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 // PNG images encoded and written on a few threads: once drawn, an image needs nothing of the
-// process's world, and encoding (zlib over a megabyte or two of pixels) and the atomic write
+// process's world, and encoding (deflating a megabyte or two of pixels) and the atomic write
 // (fsync) take most of its time.
 
 #include <filesystem>

@@ -4,8 +4,8 @@
 // the row above it or the pixel before it (backgrounds, fills, gradients across), and the rest is
 // antialiased text and edges, whose shapes recur. Each position is matched against the row above,
 // the pixel before and the last place its four bytes were seen, never a chain of earlier places,
-// and every block has Huffman codes of its own. On the gallery's 104 images this took a third of
-// zlib's fastest level's time and made files 9% smaller (render_bench); any inflater reads it.
+// and every block has Huffman codes of its own. A drawn medium widget's PNG is written in 0.43 of
+// the time zlib's fastest level took, 4% smaller (render_bench); any inflater reads the stream.
 
 #include <array>
 #include <cstddef>
