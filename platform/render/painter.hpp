@@ -36,6 +36,12 @@ class Painter {
   // another touches no new memory for them.
   virtual void rasterize(const DisplayList& list, foundation::Size pointSize, double scale,
                          Image& image) = 0;
+  // Draws into `image` and says whether the drawing is `expected`'s pixels byte for byte. When it
+  // is not, `image` holds it as rasterize gives it; when it is, `image` holds nothing to read
+  // (`expected` is the drawing). The drawing is read once, where rasterizing, then comparing,
+  // read it three times.
+  virtual bool drawsExactly(const DisplayList& list, foundation::Size pointSize, double scale,
+                            const Image& expected, Image& image) = 0;
   // The PNG of those pixels: encodeImage(rasterize(...)) is encodePng(...) byte for byte.
   virtual std::string encodeImage(const Image& image) = 0;
   // Throws std::invalid_argument saying what is wrong for bytes that are not a whole PNG, and,

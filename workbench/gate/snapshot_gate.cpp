@@ -7,13 +7,16 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <variant>
 
 #include "platform/foundation/markup_text.hpp"
 #include "platform/host/errors.hpp"
 #include "platform/render/drawing_engine.hpp"
+#include "platform/render/pixel_size.hpp"
 #include "workbench/diagnostics/presentation_json.hpp"
 #include "workbench/diagnostics/surface_findings.hpp"
 #include "workbench/gate/difference_groups.hpp"
@@ -238,6 +241,71 @@ class Gate {
     render::Image reference;
   };
 
+  // A drawing that failed, told apart from a reference that cannot be read.
+  struct DrawingFailed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+  };
+
+  // A snapshot's pixels, drawn when first needed: beside a decoded reference of their size they
+  // are drawn and compared in one pass, and when they are its bytes the reference stands for them.
+  class Drawing {
+    // Whatever drawing throws, as DrawingFailed.
+    template <class Draw>
+    static auto guarded(Draw&& draw) {
+      try {
+        return draw();
+      } catch (const std::exception& error) {
+        throw DrawingFailed(error.what());
+      }
+    }
+
+   public:
+    // Throws DrawingFailed for a surface of no pixel or too many.
+    Drawing(const Surface& surface, render::Image& pixels)
+        : surface_(surface),
+          pixels_(pixels),
+          size_(guarded([&] { return render::pixelSize(surface.size, deviceScale); })) {}
+
+    int width() const { return size_.width; }
+    int height() const { return size_.height; }
+
+    const render::Image& pixels() {
+      if (same_) return *same_;
+      if (!drawn_) {
+        guarded([&] {
+          render::drawingEngine().painter().rasterize(surface_.drawing, surface_.size, deviceScale,
+                                                      pixels_);
+          return 0;
+        });
+        drawn_ = true;
+      }
+      return pixels_;
+    }
+
+    // Whether the pixels are `reference`'s, byte for byte.
+    bool same(const render::Image& reference) {
+      if (same_) return same_ == &reference || same_->rgba == reference.rgba;
+      if (drawn_) return pixels_ == reference;
+      const bool exactly = guarded([&] {
+        return render::drawingEngine().painter().drawsExactly(surface_.drawing, surface_.size,
+                                                              deviceScale, reference, pixels_);
+      });
+      if (exactly) {
+        same_ = &reference;
+      } else {
+        drawn_ = true;
+      }
+      return exactly;
+    }
+
+   private:
+    const Surface& surface_;
+    render::Image& pixels_;
+    render::PixelSize size_;
+    bool drawn_ = false;
+    const render::Image* same_ = nullptr;
+  };
+
   void check(std::size_t i, Pixels& pixels) {
     const Snapshot& snapshot = suite_.snapshots[i];
     SnapshotResult& result = run_.results[i];
@@ -246,18 +314,23 @@ class Gate {
     render::Painter& engine = render::drawingEngine().painter();
 
     // A snapshot that cannot be drawn (a state record that does not decode, say) fails alone.
-    Surface surface;
-    render::Image& actual = pixels.actual;
-    try {
-      surface = drawSnapshot(snapshot);
-      engine.rasterize(surface.drawing, surface.size, deviceScale, actual);
-    } catch (const std::exception& error) {
+    const auto undrawable = [&](const char* why) {
+      result = {};
+      result.name = snapshot.name;
+      result.kind = std::string(nameOf(snapshot.kind));
       result.outcome = SnapshotResult::Outcome::undrawable;
-      result.differences.push_back(std::string("cannot be drawn: ") + error.what());
+      result.differences.push_back(std::string("cannot be drawn: ") + why);
       const std::lock_guard lock(progressMutex_);
       progress_ << "[" << ++done_ << "/" << suite_.snapshots.size() << "] " << snapshot.name
                 << ": CANNOT BE DRAWN\n";
-      return;
+    };
+    Surface surface;
+    std::optional<Drawing> drawing;
+    try {
+      surface = drawSnapshot(snapshot);
+      drawing.emplace(surface, pixels.actual);
+    } catch (const std::exception& error) {
+      return undrawable(error.what());
     }
     const nlohmann::ordered_json document = inspectionDocument(surface);
     const std::string tree = printedJson(document);
@@ -269,31 +342,38 @@ class Gate {
     const bool hasPng = fs::exists(fs::symlink_status(png, error));
     const bool hasJson = fs::exists(fs::symlink_status(json, error));
     const render::Image* reference = nullptr;  // once decoded
-    // Half a pair is no reference either: it is what a record stopped between the two files
-    // leaves, and the next record completes it.
-    if (!hasPng || !hasJson) {
-      result.outcome = SnapshotResult::Outcome::missing;
-      result.differences.push_back(
-          hasPng || hasJson ? "no reference (" + (hasPng ? json : png).string() + " is missing)"
-                            : "no reference");
-    } else {
-      try {
-        compare(result, png, json, actual, document, tree, pixels.reference, reference);
-      } catch (const std::exception& problem) {
-        // Whatever else a reference does to its reading fails its snapshot alone.
-        reference = nullptr;
-        result.outcome = SnapshotResult::Outcome::unreadable;
-        result.differences.push_back(png.string() + " cannot be compared: " + problem.what());
+    try {
+      // Half a pair is no reference either: it is what a record stopped between the two files
+      // leaves, and the next record completes it.
+      if (!hasPng || !hasJson) {
+        result.outcome = SnapshotResult::Outcome::missing;
+        result.differences.push_back(
+            hasPng || hasJson ? "no reference (" + (hasPng ? json : png).string() + " is missing)"
+                              : "no reference");
+      } else {
+        try {
+          compare(result, png, json, *drawing, document, tree, pixels.reference, reference);
+        } catch (const DrawingFailed&) {
+          throw;
+        } catch (const std::exception& problem) {
+          // Whatever else a reference does to its reading fails its snapshot alone.
+          reference = nullptr;
+          result.outcome = SnapshotResult::Outcome::unreadable;
+          result.differences.push_back(png.string() + " cannot be compared: " + problem.what());
+        }
       }
-    }
-
-    result.imageWidth = actual.width;
-    result.imageHeight = actual.height;
-    if (result.outcome != SnapshotResult::Outcome::passed) {
-      writeFailureImages(result, reference, actual, options_.report, options_.perceptualPrecision);
-    }
-    if (shouldRecord(options_, snapshot.name, result.outcome)) {
-      record(result, engine.encodeImage(actual), tree);
+      const render::Image& actual = drawing->pixels();
+      result.imageWidth = actual.width;
+      result.imageHeight = actual.height;
+      if (result.outcome != SnapshotResult::Outcome::passed) {
+        writeFailureImages(result, reference, actual, options_.report,
+                           options_.perceptualPrecision);
+      }
+      if (shouldRecord(options_, snapshot.name, result.outcome)) {
+        record(result, engine.encodeImage(actual), tree);
+      }
+    } catch (const DrawingFailed& failed) {
+      return undrawable(failed.what());
     }
 
     const std::lock_guard lock(progressMutex_);
@@ -302,10 +382,9 @@ class Gate {
   }
 
   // Decodes the reference into `decoded` and points `reference` at it once it is whole.
-  void compare(SnapshotResult& result, const fs::path& png, const fs::path& json,
-               const render::Image& actual, const nlohmann::ordered_json& tree,
-               const std::string& treeText, render::Image& decoded,
-               const render::Image*& reference) {
+  void compare(SnapshotResult& result, const fs::path& png, const fs::path& json, Drawing& drawing,
+               const nlohmann::ordered_json& tree, const std::string& treeText,
+               render::Image& decoded, const render::Image*& reference) {
     const auto unreadable = [&](const std::string& why) {
       result.outcome = SnapshotResult::Outcome::unreadable;
       result.differences.push_back(why);
@@ -323,9 +402,9 @@ class Gate {
     if (!declared) {
       return unreadable(png.string() + " is not a readable PNG (it has no PNG header)");
     }
-    const bool sameSize = declared->width == static_cast<std::uint32_t>(actual.width) &&
-                          declared->height == static_cast<std::uint32_t>(actual.height);
-    const int mostWidth = 2 * actual.width, mostHeight = 2 * actual.height;
+    const bool sameSize = declared->width == static_cast<std::uint32_t>(drawing.width()) &&
+                          declared->height == static_cast<std::uint32_t>(drawing.height());
+    const int mostWidth = 2 * drawing.width(), mostHeight = 2 * drawing.height();
     if (declared->width <= static_cast<std::uint32_t>(mostWidth) &&
         declared->height <= static_cast<std::uint32_t>(mostHeight)) {
       try {
@@ -360,10 +439,14 @@ class Gate {
     };
     if (!sameSize) {
       return failed("image size " + std::to_string(declared->width) + "×" +
-                    std::to_string(declared->height) + " → " + std::to_string(actual.width) + "×" +
-                    std::to_string(actual.height) + " px");
+                    std::to_string(declared->height) + " → " + std::to_string(drawing.width()) +
+                    "×" + std::to_string(drawing.height()) + " px");
     }
-    const PixelComparison pixels = comparePixels(*reference, actual, options_.perceptualPrecision);
+    // Most snapshots are their references to the byte; only the others are compared pixel by pixel.
+    const PixelComparison pixels =
+        drawing.same(*reference)
+            ? PixelComparison{.sameSize = true, .pixels = reference->rgba.size() / 4}
+            : comparePixels(*reference, drawing.pixels(), options_.perceptualPrecision);
     const bool pixelsMatch = pixels.matches(options_.precision);
     if (pixelsMatch && treeLines.empty()) {
       if (pixels.differing > 0) {

@@ -18,6 +18,7 @@
 #include "platform/render/cairo/cairo_receiver.hpp"
 #include "platform/render/cairo/png_writer.hpp"
 #include "platform/render/cairo/svg_text.hpp"
+#include "platform/render/pixel_size.hpp"
 
 namespace render {
 
@@ -31,24 +32,6 @@ struct ContextDeleter {
 };
 using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using ContextPtr = std::unique_ptr<cairo_t, ContextDeleter>;
-
-constexpr double maximumPixels = 32767;  // Cairo's limit on a side
-
-std::string describe(foundation::Size size) {
-  return std::to_string(size.width) + " x " + std::to_string(size.height);
-}
-
-void checkSize(foundation::Size size, double scale) {
-  if (!std::isfinite(scale) || scale <= 0)
-    throw std::invalid_argument("render: scale must be a positive number, got " +
-                                std::to_string(scale));
-  for (const double side : {size.width, size.height}) {
-    const double pixels = std::round(side * scale);
-    if (!std::isfinite(pixels) || pixels < 1 || pixels > maximumPixels)
-      throw std::invalid_argument("render: a " + describe(size) + " point surface at scale " +
-                                  std::to_string(scale) + " is not 1 to 32767 pixels on a side");
-  }
-}
 
 void checkStatus(cairo_status_t status, const char* what) {
   if (status != CAIRO_STATUS_SUCCESS)
@@ -128,9 +111,7 @@ void drawInto(unsigned char* pixels, int width, int height, const DisplayList& l
 template <class Use>
 auto withPixels(const DisplayList& list, foundation::Size pointSize, double scale,
                 text::PangoTextMeasurer& measurer, Use&& use) {
-  checkSize(pointSize, scale);
-  const int width = static_cast<int>(std::lround(pointSize.width * scale));
-  const int height = static_cast<int>(std::lround(pointSize.height * scale));
+  const auto [width, height] = pixelSize(pointSize, scale);
   Canvas& canvas = threadCanvas();
   struct Release {
     Canvas& canvas;
@@ -152,14 +133,28 @@ std::string encodePng(const DisplayList& list, foundation::Size pointSize, doubl
 
 void rasterize(const DisplayList& list, foundation::Size pointSize, double scale,
                text::PangoTextMeasurer& measurer, Image& image) {
-  checkSize(pointSize, scale);
-  image.width = static_cast<int>(std::lround(pointSize.width * scale));
-  image.height = static_cast<int>(std::lround(pointSize.height * scale));
+  const PixelSize size = pixelSize(pointSize, scale);
+  image.width = size.width;
+  image.height = size.height;
   // Cairo draws straight into the image's rows, which are then made straight RGBA where they
   // are: one image's memory, not two.
   image.rgba.assign(static_cast<std::size_t>(image.width) * image.height * 4, 0);
   drawInto(image.rgba.data(), image.width, image.height, list, scale, measurer);
   unpremultiplyInPlace(image);
+}
+
+bool drawsExactly(const DisplayList& list, foundation::Size pointSize, double scale,
+                  text::PangoTextMeasurer& measurer, const Image& expected, Image& image) {
+  const PixelSize size = pixelSize(pointSize, scale);
+  image.width = size.width;
+  image.height = size.height;
+  image.rgba.assign(static_cast<std::size_t>(image.width) * image.height * 4, 0);
+  drawInto(image.rgba.data(), image.width, image.height, list, scale, measurer);
+  if (expected.width == image.width && expected.height == image.height &&
+      straightensTo(image, expected))
+    return true;
+  unpremultiplyInPlace(image);
+  return false;
 }
 
 Image rasterize(const DisplayList& list, foundation::Size pointSize, double scale,
@@ -175,7 +170,7 @@ std::string encodeSvg(const DisplayList& list, foundation::Size pointSize) {
 
 std::string encodeSvg(const DisplayList& list, foundation::Size pointSize,
                       text::PangoTextMeasurer& measurer) {
-  checkSize(pointSize, 1);
+  pixelSize(pointSize, 1);  // throws for a size with no pixel
   std::string svg;
   SurfacePtr surface(
       cairo_svg_surface_create_for_stream(appendToString, &svg, pointSize.width, pointSize.height));
@@ -245,6 +240,12 @@ class CairoPainter final : public Painter {
   void rasterize(const DisplayList& list, foundation::Size pointSize, double scale,
                  Image& image) override {
     render::rasterize(list, pointSize, scale, text::PangoTextMeasurer::shared(), image);
+  }
+
+  bool drawsExactly(const DisplayList& list, foundation::Size pointSize, double scale,
+                    const Image& expected, Image& image) override {
+    return render::drawsExactly(list, pointSize, scale, text::PangoTextMeasurer::shared(), expected,
+                                image);
   }
 
   std::string encodeImage(const Image& image) override { return writePng(image); }

@@ -24,6 +24,9 @@ Image rasterize(const DisplayList& list, foundation::Size pointSize, double scal
                 text::PangoTextMeasurer& measurer);
 void rasterize(const DisplayList& list, foundation::Size pointSize, double scale,
                text::PangoTextMeasurer& measurer, Image& image);
+// Painter::drawsExactly.
+bool drawsExactly(const DisplayList& list, foundation::Size pointSize, double scale,
+                  text::PangoTextMeasurer& measurer, const Image& expected, Image& image);
 
 // The same drawing as the PNG, in points, plus the text of every DrawText as invisible, selectable
 // <text> (see svg_text.hpp).

@@ -199,6 +199,22 @@ void unpremultiplyInPlace(Image& image) {
   }
 }
 
+bool straightensTo(const Image& drawn, const Image& straight) {
+  if (drawn.width != straight.width || drawn.height != straight.height ||
+      drawn.rgba.size() != straight.rgba.size())
+    return false;
+  // A row at a time into a buffer the cache holds, compared as it is made.
+  std::vector<std::uint32_t> row(static_cast<std::size_t>(drawn.width));
+  const std::size_t rowBytes = row.size() * 4;
+  for (int y = 0; y < drawn.height; ++y) {
+    const std::size_t at = static_cast<std::size_t>(y) * rowBytes;
+    unpremultiplyRow(reinterpret_cast<const std::uint32_t*>(drawn.rgba.data() + at), drawn.width,
+                     row.data());
+    if (std::memcmp(row.data(), straight.rgba.data() + at, rowBytes) != 0) return false;
+  }
+  return true;
+}
+
 std::string writePng(const Image& image) {
   if (image.width <= 0 || image.height <= 0 ||
       image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)

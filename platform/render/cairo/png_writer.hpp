@@ -31,6 +31,10 @@ std::string writePng(const PremultipliedPixels& pixels);
 // place, exactly as writePng stores them: no second copy of the image is made.
 void unpremultiplyInPlace(Image& image);
 
+// Whether pixels Cairo drew into `drawn` (as for unpremultiplyInPlace) are `straight`'s bytes once
+// made straight; `drawn` is only read.
+bool straightensTo(const Image& drawn, const Image& straight);
+
 // The PNG of straight pixels, with the same settings: of pixels made straight in place, it is
 // writePng(p) byte for byte.
 std::string writePng(const Image& image);
