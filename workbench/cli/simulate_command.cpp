@@ -1,8 +1,6 @@
 #include "workbench/cli/simulate_command.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "platform/foundation/user_defaults.hpp"
 #include "platform/host/address_space.hpp"
@@ -11,6 +9,7 @@
 #include "workbench/cli/command_line.hpp"
 #include "workbench/cli/message_line.hpp"
 #include "workbench/output/quoted_text.hpp"
+#include "workbench/time/bounded_file.hpp"
 #include "workbench/time/private_containers.hpp"
 #include "workbench/time/simulation.hpp"
 
@@ -26,17 +25,8 @@ foundation::Date instantOption(const char* option, const std::string& text) {
   return *date;
 }
 
-std::string eventsFile(const std::string& path) {
-  requireReadable("--events", path, PathKind::file);
-  std::error_code error;
-  constexpr std::uintmax_t largest = 16 << 20;
-  if (std::filesystem::file_size(path, error) > largest) {
-    throw RequestError("--events: " + path + " is larger than 16 MiB");
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw RequestError("--events: " + path + " cannot be read");
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+// 10,000 events with their writes fit in a few megabytes.
+constexpr std::size_t kLargestEventsFile = std::size_t{16} << 20;
 
 // The suite the events write to: --suite, which must be one the widget reads, or the one suite
 // it reads; none when nothing is written and none is named.
@@ -82,8 +72,15 @@ int runSimulate(const Request& request) {
                      " days after --from " + from);
   }
   if (const std::string& events = request.text("--events"); !events.empty()) {
+    requireReadable("--events", events, PathKind::file);
     simulation.events = fromOption("--events", [&] {
-      return parseStoreEvents(eventsFile(events), simulation.from, simulation.to);
+      std::string text;
+      try {
+        text = boundedFileText(events, kLargestEventsFile);
+      } catch (const InputError& error) {
+        throw InputError(events + ": " + error.what());
+      }
+      return parseStoreEvents(text, simulation.from, simulation.to);
     });
   }
   const bool writes =

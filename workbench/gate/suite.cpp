@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -19,6 +17,7 @@
 #include "platform/host/world_settings.hpp"
 #include "workbench/output/json_text.hpp"
 #include "workbench/output/quoted_text.hpp"
+#include "workbench/time/bounded_file.hpp"
 #include "workbench/time/checked_json.hpp"
 #include "workbench/time/sweep.hpp"
 
@@ -120,8 +119,9 @@ std::vector<AxisPoint> axisPoints(const HostWorld& world, const std::optional<Su
   return points;
 }
 
-// What the axes make before any sweep, counted before anything is made: a long axis (200,000
-// elapsed times made 2,000,008 snapshots) is refused before it takes memory.
+// What the axes make before any sweep, counted before anything is made: axes that multiply
+// (200,000 elapsed times made 2,000,008 snapshots; a file within its bound still asks for
+// millions) are refused before they take memory.
 double plannedSnapshots(const std::vector<widgetkit::WidgetDescription>& widgets,
                         const HostWorld& world, std::size_t scenarios,
                         const std::optional<SuiteAxes>& axes) {
@@ -365,12 +365,9 @@ std::string fileNamePart(std::string_view text, std::string_view alsoKept) {
 }
 
 SuiteAxes readSuiteFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) badSuite(file, "cannot be read");
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   json document;
   try {
-    document = checkedJson(text, kDeepestSuiteFile);
+    document = checkedJson(boundedFileText(file, largestSuiteFile), kDeepestSuiteFile);
   } catch (const InputError& error) {
     badSuite(file, error.what());
   }

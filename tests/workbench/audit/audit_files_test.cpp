@@ -118,6 +118,8 @@ TEST_F(AuditFilesTest, ASuiteThatDoesNotReadIsRefusedNamingItsKey) {
       {"a fraction of a second", R"({"elapsedTimes": [1.5]})", "elapsedTimes: 1.5 is not"},
       {"more than a year", R"({"elapsedTimes": [40000000]})", "elapsedTimes: 40000000 is not"},
       {"nested too deep", std::string(20, '[') + std::string(20, ']'), "nested deeper than 8"},
+      {"a key given twice", R"({"schemes": ["dark"], "schemes": ["light"]})",
+       "the key \"schemes\" is given twice"},
       {"larger than a megabyte", "{\"schemes\": [\"dark\"]}" + std::string(1 << 20, ' '),
        "larger than 1 MiB"},
   };

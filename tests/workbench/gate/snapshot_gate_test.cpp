@@ -296,7 +296,9 @@ TEST_F(SnapshotGateTest, BadInputIsOneLineAndChangesNoReference) {
   const fs::path huge = scratch_ / "huge.json";
   writeFile(huge, R"({"elapsedTimes": [1e400]})");
   const fs::path longName = scratch_ / "long-name.json";
-  writeFile(longName, "{\"devices\": [\"" + std::string(10 << 20, 'x') + "\"]}");
+  writeFile(longName, "{\"devices\": [\"" + std::string(1'000'000, 'x') + "\"]}");
+  const fs::path large = scratch_ / "large.json";
+  writeFile(large, "{\"devices\": [\"" + std::string(10 << 20, 'x') + "\"]}");
 
   struct Case {
     std::vector<std::string> arguments;
@@ -333,6 +335,9 @@ TEST_F(SnapshotGateTest, BadInputIsOneLineAndChangesNoReference) {
       {{"record", "--references", references_.string(), "--suite", longName.string()},
        2,
        "long-name.json: devices: unknown device \"xxxx"},
+      {{"gallery", "--out", (scratch_ / "gallery").string(), "--suite", large.string()},
+       2,
+       "--suite: " + large.string() + ": is larger than 1 MiB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
