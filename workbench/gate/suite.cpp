@@ -302,20 +302,27 @@ std::string shown(const json& value) {
                            : foundation::escapedText(compactJson(value), longestQuote);
 }
 
-template <class Value, class Read>
+// Each value read by `read(item, text)`; two spellings of one value ("17" and "17.0", 3720 and
+// 3720.0, "en-US" and "en_US") are one value given twice, told apart by `identity`, the name
+// the value takes in snapshot names.
+template <class Value, class Read, class Identity>
 std::vector<Value> readAxis(const std::filesystem::path& file, const json& document,
-                            const char* key, Read&& read) {
+                            const char* key, Read&& read, Identity&& identity) {
   std::vector<Value> values;
   const auto found = document.find(key);
   if (found == document.end()) return values;
   if (!found->is_array() || found->empty())
     badSuite(file, std::string(key) + " must be a list of one or more values");
-  std::set<std::string> seen;
+  std::map<std::string, const json*> seen;
   for (const json& item : *found) {
     const std::string text = item.is_string() ? item.get<std::string>() : compactJson(item);
-    if (!seen.insert(text).second)
-      badSuite(file, std::string(key) + ": " + shown(item) + " is given twice");
     values.push_back(read(item, text));
+    const auto [earlier, first] = seen.emplace(identity(values.back()), &item);
+    if (!first) {
+      const std::string before = shown(*earlier->second);
+      badSuite(file, std::string(key) + ": " + shown(item) + " is given twice" +
+                         (before == shown(item) ? "" : " (first as " + before + ")"));
+    }
   }
   return values;
 }
@@ -392,28 +399,39 @@ SuiteAxes readSuiteFile(const std::filesystem::path& file) {
     }
   };
   SuiteAxes axes;
-  axes.devices = readAxis<const Device*>(file, document, "devices",
-                                         [&](const json& item, const std::string& name) {
-                                           return read(item, "devices", {.device = name}).device;
-                                         });
+  axes.devices = readAxis<const Device*>(
+      file, document, "devices",
+      [&](const json& item, const std::string& name) {
+        return read(item, "devices", {.device = name}).device;
+      },
+      [](const Device* device) { return std::string(device->name); });
   axes.locales = readAxis<foundation::Locale>(
-      file, document, "locales", [&](const json& item, const std::string& name) {
+      file, document, "locales",
+      [&](const json& item, const std::string& name) {
         return *read(item, "locales", {.locale = name}).locale;
-      });
+      },
+      [](const foundation::Locale& locale) { return locale.identifier(); });
   axes.textSizes = readAxis<ui::DynamicTypeSize>(
-      file, document, "textSizes", [&](const json& item, const std::string& name) {
+      file, document, "textSizes",
+      [&](const json& item, const std::string& name) {
         return read(item, "textSizes", {.textSize = name}).textSize;
-      });
+      },
+      [](ui::DynamicTypeSize size) { return std::string(ui::nameOf(size)); });
   axes.schemes = readAxis<ui::ColorScheme>(
-      file, document, "schemes", [&](const json& item, const std::string& name) {
+      file, document, "schemes",
+      [&](const json& item, const std::string& name) {
         return read(item, "schemes", {.scheme = name}).colorScheme;
-      });
+      },
+      [](ui::ColorScheme scheme) { return std::string(schemeName(scheme)); });
   axes.systemVersions = readAxis<foundation::OperatingSystemVersion>(
-      file, document, "systemVersions", [&](const json& item, const std::string& name) {
+      file, document, "systemVersions",
+      [&](const json& item, const std::string& name) {
         return read(item, "systemVersions", {.os = name}).systemVersion;
-      });
-  axes.elapsedTimes =
-      readAxis<double>(file, document, "elapsedTimes", [&](const json& item, const std::string&) {
+      },
+      [](const foundation::OperatingSystemVersion& version) { return version.string(); });
+  axes.elapsedTimes = readAxis<double>(
+      file, document, "elapsedTimes",
+      [&](const json& item, const std::string&) {
         // Whole seconds up to a year: each has a name of its own, and a timer shows no less.
         constexpr double kLongest = 366 * 86400.0;
         if (!item.is_number() || item.get<double>() < 0 || item.get<double>() > kLongest ||
@@ -423,7 +441,8 @@ SuiteAxes readSuiteFile(const std::filesystem::path& file) {
                              std::to_string(static_cast<long long>(kLongest)));
         }
         return item.get<double>();
-      });
+      },
+      elapsedLabel);
   if (const auto sweeps = document.find("sweeps"); sweeps != document.end()) {
     if (!sweeps->is_boolean())
       badSuite(file, "sweeps: " + shown(*sweeps) + " is not true or false");

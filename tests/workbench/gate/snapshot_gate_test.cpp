@@ -293,6 +293,8 @@ TEST_F(SnapshotGateTest, BadInputIsOneLineAndChangesNoReference) {
   writeFile(deep, "{\"devices\": " + std::string(100000, '[') + std::string(100000, ']') + "}");
   const fs::path twice = scratch_ / "twice.json";
   writeFile(twice, R"({"devices": ["iphone-15-pro"], "devices": ["iphone-13-mini"]})");
+  const fs::path twoSpellings = scratch_ / "two-spellings.json";
+  writeFile(twoSpellings, R"({"elapsedTimes": [3720, 3720.0]})");
   const fs::path huge = scratch_ / "huge.json";
   writeFile(huge, R"({"elapsedTimes": [1e400]})");
   const fs::path longName = scratch_ / "long-name.json";
@@ -329,6 +331,9 @@ TEST_F(SnapshotGateTest, BadInputIsOneLineAndChangesNoReference) {
       {{"verify", "--references", references_.string(), "--suite", twice.string()},
        2,
        "twice.json: the key \"devices\" is given twice"},
+      {{"verify", "--references", references_.string(), "--suite", twoSpellings.string()},
+       2,
+       "two-spellings.json: elapsedTimes: 3720.0 is given twice"},
       {{"verify", "--references", references_.string(), "--suite", huge.string()},
        2,
        "huge.json: a number beyond the range of a double"},
