@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/foundation/quoted_text.hpp"
 #include "platform/foundation/user_defaults.hpp"
 #include "platform/host/address_space.hpp"
 #include "platform/host/placement.hpp"
 #include "workbench/cli/command_inputs.hpp"
 #include "workbench/cli/command_line.hpp"
-#include "workbench/cli/message_line.hpp"
-#include "workbench/output/quoted_text.hpp"
 #include "workbench/time/bounded_file.hpp"
 #include "workbench/time/private_containers.hpp"
 #include "workbench/time/simulation.hpp"
@@ -19,7 +18,7 @@ namespace {
 foundation::Date instantOption(const char* option, const std::string& text) {
   const auto date = foundation::Date::fromISO8601(text);
   if (!date) {
-    throw UsageError(std::string(option) + ": " + quotedArgument(text) +
+    throw UsageError(std::string(option) + ": " + foundation::quotedText(text) +
                      " is not an ISO-8601 instant (for example 2026-12-18T06:00:00Z)");
   }
   return *date;
@@ -36,10 +35,11 @@ std::string suiteFor(const std::string& named, const std::vector<std::string>& r
   if (reads.empty()) reads = "no app group";
   if (!named.empty()) {
     if (!foundation::UserDefaults::isValidSuiteName(named)) {
-      throw UsageError("--suite: " + quotedInput(named) + " is not a valid suite name");
+      throw UsageError("--suite: " + foundation::quotedText(named) + " is not a valid suite name");
     }
     if (std::find(read.begin(), read.end(), named) == read.end()) {
-      throw UsageError("--suite: the widget reads " + reads + ", not " + quotedInput(named));
+      throw UsageError("--suite: the widget reads " + reads + ", not " +
+                       foundation::quotedText(named));
     }
     return named;
   }

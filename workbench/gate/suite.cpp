@@ -16,7 +16,6 @@
 #include "platform/host/errors.hpp"
 #include "platform/host/world_settings.hpp"
 #include "workbench/output/json_text.hpp"
-#include "workbench/output/quoted_text.hpp"
 #include "workbench/time/bounded_file.hpp"
 #include "workbench/time/checked_json.hpp"
 #include "workbench/time/sweep.hpp"
@@ -298,8 +297,8 @@ void addSweepSnapshots(Suite& suite, const widgetkit::ActivityWidgetDescription&
 
 // A value of the file as its errors show it: a name quoted, anything else as JSON, either cut.
 std::string shown(const json& value) {
-  return value.is_string() ? quotedInput(value.get_ref<const std::string&>())
-                           : foundation::escapedText(compactJson(value), longestQuote);
+  return value.is_string() ? foundation::quotedText(value.get_ref<const std::string&>())
+                           : foundation::escapedText(compactJson(value));
 }
 
 // Each value read by `read(item, text)`; two spellings of one value ("17" and "17.0", 3720 and
@@ -383,7 +382,7 @@ SuiteAxes readSuiteFile(const std::filesystem::path& file) {
                              "systemVersions", "elapsedTimes", "sweeps"};
   for (const auto& [key, value] : document.items()) {
     if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) {
-      badSuite(file, "unknown key " + quotedInput(key) +
+      badSuite(file, "unknown key " + foundation::quotedText(key) +
                          " (expected devices, locales, textSizes, schemes, systemVersions, "
                          "elapsedTimes or sweeps)");
     }
