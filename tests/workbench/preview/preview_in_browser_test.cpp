@@ -1,6 +1,6 @@
 // The preview's page in a real browser (headless Chromium): the pictures appear, a control change
-// redraws them, a change of the store on disk redraws them without a reload, and hovering shows
-// the laid-out tree.
+// redraws them, a change of the store on disk redraws them without a reload, each picture's
+// findings say their severity, and hovering shows the laid-out tree.
 
 #include <gtest/gtest.h>
 
@@ -87,6 +87,34 @@ TEST_F(PreviewInBrowserTest, ThePageDrawsEverySurfaceAndRedrawsOnAControlAndOnTh
   // Drawn at 3x: 158 x 158 points.
   EXPECT_EQ(opened["surfaces"]["small"]["width"], 474);
   EXPECT_EQ(opened["surfaces"]["small"]["height"], 474);
+
+  // Each picture's findings say their severity in words, as the gallery does: the brand's
+  // initial on the small widget, exempt from contrast as decoration, is info, a note in the count.
+  const json listed = browser.evaluate(R"((async () => {
+    const details = () => document.querySelector("img[data-surface=small]").closest("figure")
+                               .querySelector("details.findings");
+    for (let tries = 0; tries < 500 && details().hidden; ++tries)  // the tree comes from the server
+      await new Promise((r) => setTimeout(r, 20));
+    return {hidden: details().hidden, summary: details().querySelector("summary")?.textContent,
+            items: [...details().querySelectorAll("li")].map((item) => {
+              const severity = item.querySelector(".severity");
+              return {severity: severity?.textContent, kind: severity?.className,
+                      first: item.firstChild === severity, text: item.textContent};
+            })};
+  })())");
+  ASSERT_FALSE(listed["hidden"]) << listed.dump();
+  ASSERT_FALSE(listed["items"].empty()) << listed.dump();
+  bool exempt = false;
+  for (const json& item : listed["items"]) {
+    const std::string severity = item["severity"].is_string() ? item["severity"] : "";
+    EXPECT_TRUE(severity == "error" || severity == "warning" || severity == "info") << item;
+    EXPECT_EQ(item["kind"], "severity " + severity) << item;
+    EXPECT_TRUE(item["first"]) << item;
+    exempt = exempt || (severity == "info" &&
+                        item["text"].get<std::string>().find("contrast") != std::string::npos);
+  }
+  EXPECT_TRUE(exempt) << listed.dump();
+  EXPECT_NE(listed["summary"].get<std::string>().find(" note"), std::string::npos) << listed.dump();
 
   // A control: the dark scheme redraws the widget, much darker.
   const int first = opened["generation"];
