@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "tests/support/binary_property_list.hpp"
 #include "tests/support/executable_run.hpp"
 #include "tests/support/headless_chromium.hpp"
 #include "tests/workbench/preview/preview_process.hpp"
@@ -65,6 +66,16 @@ class PreviewInBrowserTest : public testing::Test {
     fs::create_directories(root_);
     fs::copy(fs::path(TOVAL_SOURCE_DIR) / "examples/scenarios/at-work", root_,
              fs::copy_options::recursive);
+    // Beside it, a suite whose eight keys share one 1 MiB text: more than one reading of the
+    // store decodes.
+    using namespace toval_test::binary_plist;
+    constexpr std::size_t kEntries = 8, kText = std::size_t{1} << 20;
+    std::vector<std::string> objects = {head(0xD, kEntries)};
+    for (std::size_t i = 0; i < kEntries; ++i) objects[0] += references(1 + i, 1, 4);
+    objects[0] += references(kEntries + 1, kEntries, 4);
+    for (std::size_t i = 0; i < kEntries; ++i) objects.push_back(ascii("key" + std::to_string(i)));
+    objects.push_back(head(0x5, kText) + std::string(kText, 'x'));
+    writeBinaryList(root_ / "group.shared/Library/Preferences/group.shared.plist", objects, 4);
   }
   void TearDown() override { fs::remove_all(scratch_); }
 
@@ -115,6 +126,20 @@ TEST_F(PreviewInBrowserTest, ThePageDrawsEverySurfaceAndRedrawsOnAControlAndOnTh
   }
   EXPECT_TRUE(exempt) << listed.dump();
   EXPECT_NE(listed["summary"].get<std::string>().find(" note"), std::string::npos) << listed.dump();
+
+  // The shared store's table says it is listed partly and names the keys it did not read.
+  const json shared = browser.evaluate(R"((() => {
+    const table = document.querySelector("table[data-suite='group.shared']");
+    return {problem: table.querySelector("td.error")?.textContent,
+            unlisted: [...table.querySelectorAll("tr[data-unlisted]")].map((row) => row.textContent)};
+  })())");
+  EXPECT_NE(shared["problem"].get<std::string>().find("listed partly"), std::string::npos)
+      << shared.dump();
+  ASSERT_FALSE(shared["unlisted"].empty()) << shared.dump();
+  for (const json& row : shared["unlisted"]) {
+    EXPECT_TRUE(row.get<std::string>().starts_with("key")) << row;
+    EXPECT_TRUE(row.get<std::string>().ends_with("not read")) << row;
+  }
 
   // A control: the dark scheme redraws the widget, much darker.
   const int first = opened["generation"];
