@@ -11,6 +11,7 @@
 #include "home/data/load_entry.hpp"
 #include "platform/foundation/user_defaults.hpp"
 #include "tests/robustness/hostile_world.hpp"
+#include "tests/support/binary_property_list.hpp"
 
 namespace robustness {
 namespace {
@@ -18,6 +19,10 @@ namespace {
 using foundation::PropertyListValue;
 using nlohmann::json;
 using Value = PropertyListValue;
+using toval_test::binary_plist::ascii;
+using toval_test::binary_plist::head;
+using toval_test::binary_plist::references;
+using toval_test::binary_plist::writeBinaryList;
 
 constexpr std::string_view kEllipsis = "…";
 const std::string kAtWork = "أنت على رأس العمل";
@@ -316,54 +321,6 @@ TEST_F(HostileStoreTest, TheDoctorQuotesStoredBytesEscapedAndBounded) {
     EXPECT_NE(doctor.out.find("state-unknown"), std::string::npos);
   }
   EXPECT_EQ(snapshotOf(scratch_), before);
-}
-
-// A binary property list of encoded objects, object 0 at the top, written to `path`; offsets
-// take 8 bytes. The last object's payload may end in `hole` NUL bytes, left unwritten as a hole
-// in a sparse file, so a store of many megabytes costs the test no writes.
-void writeBinaryList(const fs::path& path, const std::vector<std::string>& objects, int refSize,
-                     std::uint64_t hole = 0) {
-  std::string file = "bplist00";
-  std::vector<std::uint64_t> offsets;
-  for (const std::string& object : objects) {
-    offsets.push_back(file.size());
-    file += object;
-  }
-  std::string tail;
-  const auto big = [&](std::uint64_t value, int width) {
-    for (int i = width - 1; i >= 0; --i) tail.push_back(static_cast<char>(value >> (8 * i)));
-  };
-  for (const std::uint64_t offset : offsets) big(offset, 8);
-  tail += std::string(6, '\0');
-  tail.push_back(8);
-  tail.push_back(static_cast<char>(refSize));
-  big(objects.size(), 8), big(0, 8), big(file.size() + hole, 8);
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(file.data(), static_cast<std::streamsize>(file.size()));
-  out.seekp(static_cast<std::streamoff>(hole), std::ios::cur);
-  out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
-}
-
-// A marker with its count, the count following as an 8-byte integer when it needs one.
-std::string head(int type, std::uint64_t count) {
-  std::string marker(1, static_cast<char>(type << 4 | (count < 15 ? count : 0xF)));
-  if (count >= 15) {
-    marker.push_back('\x13');
-    for (int i = 7; i >= 0; --i) marker.push_back(static_cast<char>(count >> (8 * i)));
-  }
-  return marker;
-}
-
-std::string ascii(std::string_view text) {
-  return head(0x5, text.size()) + std::string(text);
-}
-
-std::string references(std::uint64_t to, std::size_t times, int refSize) {
-  std::string bytes;
-  for (std::size_t t = 0; t < times; ++t)
-    for (int i = refSize - 1; i >= 0; --i) bytes.push_back(static_cast<char>(to >> (8 * i)));
-  return bytes;
 }
 
 // widget_att_state "in", and widget_leave an array of `count` <true/>.

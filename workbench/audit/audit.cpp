@@ -39,7 +39,7 @@ constexpr std::size_t kChunk = 4096;
 // A fault as the sample shows it, before it is shrunk.
 struct Tally {
   std::string code, presentation, element;
-  Severity severity = Severity::warning;
+  Severity severity;  // the most severe of its findings
   std::uint64_t count = 0;
   VariantKey smallest{0xFFFF, 0};
 };
@@ -60,7 +60,7 @@ class FaultTable {
           throw RequestError("the audit found more than " + std::to_string(kMostFaults) +
                              " faults; narrow its suite");
         }
-        tallies_.push_back({finding.code, presentation, finding.element});
+        tallies_.push_back({finding.code, presentation, finding.element, finding.severity});
       }
       Tally& tally = tallies_[at->second];
       ++tally.count;

@@ -1,7 +1,6 @@
 #include "workbench/audit/audit_findings.hpp"
 
 #include <algorithm>
-#include <array>
 
 #include "workbench/diagnostics/direction_findings.hpp"
 #include "workbench/diagnostics/surface_findings.hpp"
@@ -54,13 +53,6 @@ int rank(Severity severity) {
 
 }  // namespace
 
-Severity severityOf(std::string_view code) {
-  constexpr std::array kErrors{"overflow", "clipped", "contrast", "truncated-start",
-                               "timer-misfit"};
-  return std::find(kErrors.begin(), kErrors.end(), code) != kErrors.end() ? Severity::error
-                                                                          : Severity::warning;
-}
-
 std::string elementPath(const Surface& surface, std::string_view kind,
                         const foundation::Rect& frame, const std::optional<std::string>& text) {
   // Trees count from the last drawn: the view's content, whether a container background is drawn
@@ -88,7 +80,7 @@ std::vector<AuditFinding> auditFindings(const Surface& surface) {
     same->message += "; " + finding.message;
   };
   for (const SurfaceFinding& finding : surfaceFindings(surface)) {
-    add({finding.code, severityOf(finding.code),
+    add({finding.code, finding.severity,
          elementPath(surface, finding.kind, finding.frame, finding.text), finding.message,
          finding.frame});
   }

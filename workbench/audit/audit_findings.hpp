@@ -30,11 +30,6 @@ struct AuditFinding {
 // The code a timer misfit carries when inspect has no finding on the timer to lend it one.
 inline constexpr std::string_view timerMisfitCode = "timer-misfit";
 
-// A finding's severity by its code: what the reader cannot see or read (overflow, clipped,
-// contrast under WCAG's ratio, a timer that does not fit, a text cut at its start) is an error;
-// what still reads but reads worse (truncated, wrapped, mixed-digits, opposite-edge) a warning.
-Severity severityOf(std::string_view code);
-
 // An element: the path of its node from the surface's tree it is in, each step the node's kind
 // and its place among its parent's children, "VStack[0]/HStack[0]/Text[1]". The first step's
 // place counts the surface's trees from the last drawn (the view's content; a widget's container
@@ -46,9 +41,10 @@ Severity severityOf(std::string_view code);
 std::string elementPath(const Surface& surface, std::string_view kind,
                         const foundation::Rect& frame, const std::optional<std::string>& text);
 
-// One finding per code and element, in drawing order; a timer that does not fit carries the code
-// inspect gives its text (wrapped, truncated, overflow or clipped), else timerMisfitCode, and
-// makes that finding an error.
+// One finding per code and element, in drawing order, each with the severity inspect gives it
+// (the most severe, where two of one code fall on one element); a timer that does not fit carries
+// the code inspect gives its text (wrapped, truncated, overflow or clipped), else timerMisfitCode,
+// and makes that finding an error.
 std::vector<AuditFinding> auditFindings(const Surface& surface);
 
 }  // namespace host

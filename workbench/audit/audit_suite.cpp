@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <set>
+#include <map>
 
 #include "platform/host/bundle_widgets.hpp"
 #include "platform/host/errors.hpp"
@@ -46,21 +46,28 @@ std::optional<AuditPresentation> presentationNamed(std::string_view name) {
   return std::nullopt;
 }
 
-// A list of one or more values, none given twice, each read by `read(item, key)`.
-template <class Value, class Read>
+// A list of one or more values, each read by `read(item, key)`, none given twice: two spellings of
+// one value ("small" and "systemSmall", "17" and "17.0", 3720 and 3720.0) are told apart by
+// `identity`, the name the audit's output gives the value.
+template <class Value, class Read, class Identity>
 std::vector<Value> readList(const std::filesystem::path& file, const json& list,
-                            const std::string& key, Read&& read) {
+                            const std::string& key, Read&& read, Identity&& identity) {
   if (!list.is_array() || list.empty())
     badJsonFile(file, key, "must be a list of one or more values");
   if (list.size() > kMostValues)
     badJsonFile(file, key, "lists more than " + std::to_string(kMostValues) + " values");
-  std::set<std::string> seen;
+  std::map<std::string, std::string> seen;  // each value's identity, as the file first gave it
   std::vector<Value> values;
   for (const json& item : list) {
     const std::string text = item.is_string() ? item.get<std::string>() : item.dump();
     values.push_back(read(item, text));
-    const std::string seenAs = item.is_object() ? item.value("name", text) : text;
-    if (!seen.insert(seenAs).second) badJsonFile(file, key, seenAs + " is given twice");
+    const std::string shown = item.is_object() ? item.value("name", text) : text;
+    const auto [earlier, first] = seen.emplace(identity(values.back()), shown);
+    if (!first) {
+      badJsonFile(file, key,
+                  shown + " is given twice" +
+                      (earlier->second == shown ? "" : " (first as " + earlier->second + ")"));
+    }
   }
   return values;
 }
@@ -126,7 +133,8 @@ std::vector<widgetkit::StoreInputAxis> readStore(const std::filesystem::path& fi
     }
     const std::vector<widgetkit::StoreInputValue> known = axis->values;
     axis->values = readList<widgetkit::StoreInputValue>(
-        file, list, key, [&](const json& item, const std::string&) {
+        file, list, key,
+        [&](const json& item, const std::string&) {
           if (item.is_object()) return customValue(file, key, item);
           const std::string name = nameIn(file, key, item);
           const auto found = std::find_if(known.begin(), known.end(),
@@ -139,7 +147,8 @@ std::vector<widgetkit::StoreInputAxis> readStore(const std::filesystem::path& fi
                             ", or {\"name\": ..., \"entries\": {...}})");
           }
           return *found;
-        });
+        },
+        [](const widgetkit::StoreInputValue& value) { return value.name; });
   }
   return axes;
 }
@@ -216,7 +225,8 @@ AuditAxes readAuditSuite(const std::filesystem::path& file, AuditAxes axes) {
   };
   if (const json* given = list("presentations")) {
     axes.presentations = readList<AuditPresentation>(
-        file, *given, "presentations", [&](const json& item, const std::string&) {
+        file, *given, "presentations",
+        [&](const json& item, const std::string&) {
           const auto presentation = presentationNamed(nameIn(file, "presentations", item));
           if (!presentation) {
             badJsonFile(file, "presentations",
@@ -225,28 +235,36 @@ AuditAxes readAuditSuite(const std::filesystem::path& file, AuditAxes axes) {
                             std::string(activityPresentationNames) + ")");
           }
           return *presentation;
-        });
+        },
+        [](const AuditPresentation& presentation) { return presentation.name(); });
   }
   if (const json* given = list("textSizes")) {
     axes.textSizes = readList<ui::DynamicTypeSize>(
-        file, *given, "textSizes", [&](const json& item, const std::string&) {
+        file, *given, "textSizes",
+        [&](const json& item, const std::string&) {
           return setting(file, "textSizes", item, [](const std::string& name) {
             return worldFrom({.textSize = name}).textSize;
           });
-        });
+        },
+        [](ui::DynamicTypeSize size) { return std::string(ui::nameOf(size)); });
     std::sort(axes.textSizes.begin(), axes.textSizes.end());
   }
   if (const json* given = list("locales")) {
-    axes.locales =
-        readList<AuditLocale>(file, *given, "locales", [&](const json& item, const std::string&) {
+    axes.locales = readList<AuditLocale>(
+        file, *given, "locales",
+        [&](const json& item, const std::string&) {
           return setting(file, "locales", item, localeNamed);
+        },
+        [](const AuditLocale& locale) {
+          return (locale.pseudo ? "pseudo " : "") + locale.locale.identifier();
         });
   }
   if (const json* given = list("store"))
     axes.store = readStore(file, *given, std::move(axes.store));
   if (const json* given = list("elapsedTimes")) {
     axes.elapsedTimes = readList<double>(
-        file, *given, "elapsedTimes", [&](const json& item, const std::string& text) {
+        file, *given, "elapsedTimes",
+        [&](const json& item, const std::string& text) {
           if (!item.is_number() || std::abs(item.get<double>()) > kLongestElapsed ||
               std::floor(item.get<double>()) != item.get<double>()) {
             badJsonFile(file, "elapsedTimes",
@@ -255,32 +273,40 @@ AuditAxes readAuditSuite(const std::filesystem::path& file, AuditAxes axes) {
                             std::to_string(static_cast<long long>(kLongestElapsed)));
           }
           return item.get<double>();
-        });
+        },
+        // Whole seconds, so that -0.0 is 0.
+        [](double seconds) { return std::to_string(static_cast<long long>(seconds)); });
     std::sort(axes.elapsedTimes.begin(), axes.elapsedTimes.end());
   }
   if (const json* given = list("devices")) {
-    axes.devices =
-        readList<const Device*>(file, *given, "devices", [&](const json& item, const std::string&) {
+    axes.devices = readList<const Device*>(
+        file, *given, "devices",
+        [&](const json& item, const std::string&) {
           return setting(file, "devices", item, [](const std::string& name) {
             return worldFrom({.device = name}).device;
           });
-        });
+        },
+        [](const Device* device) { return std::string(device->name); });
   }
   if (const json* given = list("schemes")) {
     axes.schemes = readList<ui::ColorScheme>(
-        file, *given, "schemes", [&](const json& item, const std::string&) {
+        file, *given, "schemes",
+        [&](const json& item, const std::string&) {
           return setting(file, "schemes", item, [](const std::string& name) {
             return worldFrom({.scheme = name}).colorScheme;
           });
-        });
+        },
+        [](ui::ColorScheme scheme) { return std::to_string(static_cast<int>(scheme)); });
   }
   if (const json* given = list("systemVersions")) {
     axes.systemVersions = readList<foundation::OperatingSystemVersion>(
-        file, *given, "systemVersions", [&](const json& item, const std::string&) {
+        file, *given, "systemVersions",
+        [&](const json& item, const std::string&) {
           return setting(file, "systemVersions", item, [](const std::string& name) {
             return worldFrom({.os = name}).systemVersion;
           });
-        });
+        },
+        [](const foundation::OperatingSystemVersion& version) { return version.string(); });
   }
   return axes;
 }

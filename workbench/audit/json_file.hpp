@@ -1,8 +1,8 @@
 #pragma once
 
-// A JSON file a person wrote for the audit (a suite, an allow list), read within bounds: a regular
-// file of at most 1 MiB, nested at most eight levels deep, so that neither a device nor a file of
-// brackets can hang or exhaust the run.
+// A JSON file a person wrote for the audit (a suite, an allow list), read as the gate reads its
+// suite files: a regular file of at most largestSuiteFile, nested at most eight levels deep, no
+// key given twice, so that neither a device nor a file of brackets can hang or exhaust the run.
 
 #include <cstddef>
 #include <filesystem>
@@ -11,8 +11,7 @@
 
 namespace host {
 
-inline constexpr std::size_t maxAuditFileSize = std::size_t{1} << 20;
-inline constexpr int maxAuditFileDepth = 8;
+inline constexpr std::size_t maxAuditFileDepth = 8;
 
 // Throws InputError as "FILE: what is wrong".
 nlohmann::json readJsonFile(const std::filesystem::path& file);

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <iostream>
 
+#include "platform/foundation/quoted_text.hpp"
 #include "platform/host/bundle_widgets.hpp"
 #include "platform/host/state_record_input.hpp"
-#include "workbench/cli/message_line.hpp"
 
 namespace host {
 
@@ -30,7 +30,7 @@ const widgetkit::ActivityWidgetDescription& activityWidget(const Request& reques
 ui::WidgetFamily familyOption(const Request& request, std::string_view option) {
   const std::string& name = request.text(option);
   if (const auto family = homeFamilyNamed(name)) return *family;
-  throw UsageError(std::string(option) + ": unknown family " + quotedArgument(name) +
+  throw UsageError(std::string(option) + ": unknown family " + foundation::quotedText(name) +
                    " (expected " + std::string(homeFamilyNames) + ")");
 }
 
@@ -38,7 +38,7 @@ ActivityPresentation presentationOption(const Request& request) {
   const std::string& name = request.text("--presentation");
   const auto presentation = activityPresentationNamed(name);
   if (!presentation) {
-    throw UsageError("--presentation: unknown presentation " + quotedArgument(name) +
+    throw UsageError("--presentation: unknown presentation " + foundation::quotedText(name) +
                      " (expected " + std::string(activityPresentationNames) + ")");
   }
   return *presentation;
@@ -63,7 +63,7 @@ std::string stateRecordOption(const Request& request,
   if (!checkIn.empty()) {
     const auto date = foundation::Date::fromISO8601(checkIn);
     if (!date) {
-      throw UsageError("--check-in: " + quotedArgument(checkIn) +
+      throw UsageError("--check-in: " + foundation::quotedText(checkIn) +
                        " is not an ISO-8601 instant (for example 2026-12-18T06:00:00Z)");
     }
     if (!activity.stateRecordAt) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "platform/foundation/quoted_text.hpp"
 #include "platform/foundation/user_defaults.hpp"
 #include "platform/foundation/world_scope.hpp"
 #include "platform/host/address_space.hpp"
@@ -59,7 +60,7 @@ std::function<std::string(const std::string&)> numberCheck(const Option& option)
     if (read && (!range || (number >= range->first && number <= range->second))) return {};
     std::string expected = whole ? "a whole number" : "a number";
     if (range) expected += " from " + numberText(range->first) + " to " + numberText(range->second);
-    return shownArgument(text) + " is not " + expected;
+    return foundation::escapedText(text) + " is not " + expected;
   };
 }
 
@@ -199,7 +200,7 @@ std::string usageErrorText(const CLI::App& app, const CLI::ParseError& error) {
   if (left.empty()) return whose + "a command is required: " + names;
   const std::string& first = left.front();
   if (!first.empty() && first[0] == '-') return whose + "unknown option " + first;
-  return whose + "unknown command " + quotedArgument(first) + ": expected one of " + names;
+  return whose + "unknown command " + foundation::quotedText(first) + ": expected one of " + names;
 }
 
 bool isOptionWord(const std::string& word) {
@@ -263,7 +264,7 @@ std::string unplacedOptionText(const CLI::App& app, const std::deque<Defined>& d
     const auto word = std::find_if(left.begin(), left.end(), isOptionWord);
     if (word == left.end()) continue;
     const std::string_view name = std::string_view(*word).substr(0, word->find('='));
-    const std::string shown = shownArgument(name);
+    const std::string shown = foundation::escapedText(name);
     const bool global =
         std::any_of(worldOptions().begin(), worldOptions().end(),
                     [&](const WorldOption& world) { return world.option.name == name; });
@@ -277,7 +278,7 @@ std::string unplacedOptionText(const CLI::App& app, const std::deque<Defined>& d
         example += " " + word[1];
       }
       return shown + " is a global option: it goes before the command, as in " +
-             shownArgument(example + " " + commandPath(*at));
+             foundation::escapedText(example + " " + commandPath(*at));
     }
     std::vector<std::string_view> names;
     if (leaf != defined.end()) {

@@ -1,5 +1,6 @@
 #include "workbench/cli/commands.hpp"
 
+#include "platform/foundation/quoted_text.hpp"
 #include "platform/host/device.hpp"
 #include "platform/host/placement.hpp"
 #include "workbench/audit/audit_variants.hpp"
@@ -9,7 +10,6 @@
 #include "workbench/cli/drawing_commands.hpp"
 #include "workbench/cli/extension_commands.hpp"
 #include "workbench/cli/gate_commands.hpp"
-#include "workbench/cli/message_line.hpp"
 #include "workbench/cli/preview_command.hpp"
 #include "workbench/cli/simulate_command.hpp"
 #include "workbench/cli/sweep_command.hpp"
@@ -41,9 +41,9 @@ Option overlay() {
           .help = "accessibility: outline and number the accessibility elements, with a legend",
           .typeName = "OVERLAY",
           .check = [](const std::string& value) {
-            return value == "accessibility"
-                       ? std::string()
-                       : "unknown overlay " + quotedArgument(value) + " (expected accessibility)";
+            return value == "accessibility" ? std::string()
+                                            : "unknown overlay " + foundation::quotedText(value) +
+                                                  " (expected accessibility)";
           }};
 }
 Option stateFile() {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/date.hpp"
+#include "platform/foundation/quoted_text.hpp"
 #include "platform/foundation/user_defaults.hpp"
 #include "platform/host/errors.hpp"
 #include "workbench/cli/command.hpp"
@@ -89,7 +90,8 @@ PropertyListValue parseValue(const std::string& type, const std::string& text) {
     std::int64_t number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (error != std::errc() || end != text.data() + text.size()) {
-      throw UsageError(type + ": " + quotedArgument(text) + " is not a signed 64-bit integer");
+      throw UsageError(type + ": " + foundation::quotedText(text) +
+                       " is not a signed 64-bit integer");
     }
     return PropertyListValue::integer(number);
   }
@@ -97,7 +99,7 @@ PropertyListValue parseValue(const std::string& type, const std::string& text) {
     double number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(number)) {
-      throw UsageError("-float: " + quotedArgument(text) + " is not a finite number");
+      throw UsageError("-float: " + foundation::quotedText(text) + " is not a finite number");
     }
     return PropertyListValue::real(number);
   }
@@ -108,20 +110,21 @@ PropertyListValue parseValue(const std::string& type, const std::string& text) {
     if (text == "false" || text == "no" || text == "NO" || text == "0") {
       return PropertyListValue::boolean(false);
     }
-    throw UsageError(type + ": " + quotedArgument(text) + " is not true, false, yes or no");
+    throw UsageError(type + ": " + foundation::quotedText(text) + " is not true, false, yes or no");
   }
   if (type == "-date") {
     const auto date = foundation::Date::fromISO8601(text);
-    if (!date) throw UsageError("-date: " + quotedArgument(text) + " is not an ISO-8601 instant");
+    if (!date)
+      throw UsageError("-date: " + foundation::quotedText(text) + " is not an ISO-8601 instant");
     return PropertyListValue::date(date->timeIntervalSinceReferenceDate());
   }
-  throw UsageError("unknown value type " + shownArgument(type) +
+  throw UsageError("unknown value type " + foundation::escapedText(type) +
                    " (expected -int, -integer, -float, -string, -bool, -boolean or -date)");
 }
 
 UserDefaults openSuite(const std::string& suite, bool creating) {
   if (!UserDefaults::isValidSuiteName(suite)) {
-    throw UsageError(quotedArgument(suite) + " is not a valid suite name");
+    throw UsageError(foundation::quotedText(suite) + " is not a valid suite name");
   }
   if (UserDefaults::containersRoot().empty()) {
     throw RequestError(
@@ -174,14 +177,14 @@ int readAll(const UserDefaults& defaults, const std::string& suite, std::ostream
         if (how == Listed::notDecoded) {
           ++unlisted;
         } else if (!value) {
-          err << messageLine("error", suite + ": the value of " + shownArgument(key) +
+          err << messageLine("error", suite + ": the value of " + foundation::escapedText(key) +
                                           " does not read; shown as null");
           ++unshown;
         } else {
           try {
             shown = dump(valueJson(*value));
           } catch (const std::exception& error) {
-            err << messageLine("error", suite + ": the value of " + shownArgument(key) +
+            err << messageLine("error", suite + ": the value of " + foundation::escapedText(key) +
                                             " has no JSON form (" + error.what() +
                                             "); shown as null");
             ++unshown;
@@ -218,14 +221,14 @@ int read(const std::vector<std::string>& arguments, std::ostream& out, std::ostr
   const auto value = defaults.objectForKey(arguments[2]);
   if (!value) {
     throw RequestError("the suite " + arguments[1] + " has no readable value for " +
-                       shownArgument(arguments[2]));
+                       foundation::escapedText(arguments[2]));
   }
   std::string shown;
   try {
     shown = dump(valueJson(*value));
   } catch (const std::exception& error) {
-    throw RequestError("the value of " + shownArgument(arguments[2]) + " has no JSON form (" +
-                       error.what() + ")");
+    throw RequestError("the value of " + foundation::escapedText(arguments[2]) +
+                       " has no JSON form (" + error.what() + ")");
   }
   out << shown << "\n";
   return exitSuccess;
@@ -257,9 +260,10 @@ int write(const std::vector<std::string>& arguments, std::ostream& err) {
   defaults.set(arguments[2], value);
   if (arguments.size() == 4) {
     if (const std::string_view type = typeItReadsAs(arguments[3]); !type.empty()) {
-      err << messageLine("note", "stored " + shownArgument(arguments[2]) + " as the text " +
-                                     quotedArgument(arguments[3]) + "; " + std::string(type) + " " +
-                                     shownArgument(arguments[3]) + " stores it as " +
+      err << messageLine("note", "stored " + foundation::escapedText(arguments[2]) +
+                                     " as the text " + foundation::quotedText(arguments[3]) + "; " +
+                                     std::string(type) + " " +
+                                     foundation::escapedText(arguments[3]) + " stores it as " +
                                      (type == "-bool" ? "a boolean" : "a number"));
     }
   }

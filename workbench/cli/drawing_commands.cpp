@@ -1,10 +1,10 @@
 #include "workbench/cli/drawing_commands.hpp"
 
+#include "platform/foundation/quoted_text.hpp"
 #include "platform/host/address_space.hpp"
 #include "platform/host/surface.hpp"
 #include "workbench/cli/command_inputs.hpp"
 #include "workbench/cli/command_line.hpp"
-#include "workbench/cli/message_line.hpp"
 #include "workbench/diagnostics/accessibility_overlay.hpp"
 #include "workbench/diagnostics/presentation_json.hpp"
 #include "workbench/output/atomic_file.hpp"
@@ -15,7 +15,7 @@ namespace {
 EntryKind entryOption(const Request& request) {
   const std::string& name = request.text("--entry");
   if (const auto kind = entryKindNamed(name)) return *kind;
-  throw UsageError("--entry: unknown entry " + quotedArgument(name) + " (expected " +
+  throw UsageError("--entry: unknown entry " + foundation::quotedText(name) + " (expected " +
                    std::string(entryKindNames) + ")");
 }
 

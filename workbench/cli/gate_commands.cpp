@@ -9,7 +9,6 @@
 #include "platform/host/address_space.hpp"
 #include "workbench/cli/command_inputs.hpp"
 #include "workbench/cli/command_line.hpp"
-#include "workbench/cli/message_line.hpp"
 #include "workbench/gate/ci_conventions.hpp"
 #include "workbench/gate/gallery.hpp"
 #include "workbench/gate/reference_file.hpp"

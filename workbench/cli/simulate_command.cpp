@@ -1,16 +1,14 @@
 #include "workbench/cli/simulate_command.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
+#include "platform/foundation/quoted_text.hpp"
 #include "platform/foundation/user_defaults.hpp"
 #include "platform/host/address_space.hpp"
 #include "platform/host/placement.hpp"
 #include "workbench/cli/command_inputs.hpp"
 #include "workbench/cli/command_line.hpp"
-#include "workbench/cli/message_line.hpp"
-#include "workbench/output/quoted_text.hpp"
+#include "workbench/time/bounded_file.hpp"
 #include "workbench/time/private_containers.hpp"
 #include "workbench/time/simulation.hpp"
 
@@ -20,23 +18,14 @@ namespace {
 foundation::Date instantOption(const char* option, const std::string& text) {
   const auto date = foundation::Date::fromISO8601(text);
   if (!date) {
-    throw UsageError(std::string(option) + ": " + quotedArgument(text) +
+    throw UsageError(std::string(option) + ": " + foundation::quotedText(text) +
                      " is not an ISO-8601 instant (for example 2026-12-18T06:00:00Z)");
   }
   return *date;
 }
 
-std::string eventsFile(const std::string& path) {
-  requireReadable("--events", path, PathKind::file);
-  std::error_code error;
-  constexpr std::uintmax_t largest = 16 << 20;
-  if (std::filesystem::file_size(path, error) > largest) {
-    throw RequestError("--events: " + path + " is larger than 16 MiB");
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw RequestError("--events: " + path + " cannot be read");
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+// 10,000 events with their writes fit in a few megabytes.
+constexpr std::size_t kLargestEventsFile = std::size_t{16} << 20;
 
 // The suite the events write to: --suite, which must be one the widget reads, or the one suite
 // it reads; none when nothing is written and none is named.
@@ -46,10 +35,11 @@ std::string suiteFor(const std::string& named, const std::vector<std::string>& r
   if (reads.empty()) reads = "no app group";
   if (!named.empty()) {
     if (!foundation::UserDefaults::isValidSuiteName(named)) {
-      throw UsageError("--suite: " + quotedInput(named) + " is not a valid suite name");
+      throw UsageError("--suite: " + foundation::quotedText(named) + " is not a valid suite name");
     }
     if (std::find(read.begin(), read.end(), named) == read.end()) {
-      throw UsageError("--suite: the widget reads " + reads + ", not " + quotedInput(named));
+      throw UsageError("--suite: the widget reads " + reads + ", not " +
+                       foundation::quotedText(named));
     }
     return named;
   }
@@ -82,8 +72,15 @@ int runSimulate(const Request& request) {
                      " days after --from " + from);
   }
   if (const std::string& events = request.text("--events"); !events.empty()) {
+    requireReadable("--events", events, PathKind::file);
     simulation.events = fromOption("--events", [&] {
-      return parseStoreEvents(eventsFile(events), simulation.from, simulation.to);
+      std::string text;
+      try {
+        text = boundedFileText(events, kLargestEventsFile);
+      } catch (const InputError& error) {
+        throw InputError(events + ": " + error.what());
+      }
+      return parseStoreEvents(text, simulation.from, simulation.to);
     });
   }
   const bool writes =

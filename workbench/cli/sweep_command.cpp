@@ -3,11 +3,11 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/foundation/quoted_text.hpp"
 #include "platform/host/address_space.hpp"
 #include "platform/host/surface.hpp"
 #include "workbench/cli/command_inputs.hpp"
 #include "workbench/cli/command_line.hpp"
-#include "workbench/cli/message_line.hpp"
 #include "workbench/time/sweep.hpp"
 
 namespace host {
@@ -33,7 +33,7 @@ std::vector<ActivityPresentation> chosenPresentations(const std::string& name,
   }
   const auto presentation = activityPresentationNamed(name);
   if (!presentation) {
-    throw UsageError("--presentation: unknown presentation " + quotedArgument(name) +
+    throw UsageError("--presentation: unknown presentation " + foundation::quotedText(name) +
                      " (expected " + std::string(activityPresentationNames) + " or all)");
   }
   return {*presentation};
@@ -48,11 +48,11 @@ double durationOption(const char* option, const std::string& text, double fallba
   if (text.empty()) return fallback;
   const auto seconds = parseDuration(text);
   if (!seconds) {
-    throw UsageError(std::string(option) + ": " + quotedArgument(text) +
+    throw UsageError(std::string(option) + ": " + foundation::quotedText(text) +
                      " is not a duration (for example 90s, 45m, 1h30m or 21h)");
   }
   if (std::abs(*seconds) > kLongestOffset) {
-    throw UsageError(std::string(option) + ": " + quotedArgument(text) +
+    throw UsageError(std::string(option) + ": " + foundation::quotedText(text) +
                      " is more than 8784h (366 days) from the timer's start");
   }
   return *seconds;

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -18,7 +16,7 @@
 #include "platform/host/errors.hpp"
 #include "platform/host/world_settings.hpp"
 #include "workbench/output/json_text.hpp"
-#include "workbench/output/quoted_text.hpp"
+#include "workbench/time/bounded_file.hpp"
 #include "workbench/time/checked_json.hpp"
 #include "workbench/time/sweep.hpp"
 
@@ -120,8 +118,9 @@ std::vector<AxisPoint> axisPoints(const HostWorld& world, const std::optional<Su
   return points;
 }
 
-// What the axes make before any sweep, counted before anything is made: a long axis (200,000
-// elapsed times made 2,000,008 snapshots) is refused before it takes memory.
+// What the axes make before any sweep, counted before anything is made: axes that multiply
+// (200,000 elapsed times made 2,000,008 snapshots; a file within its bound still asks for
+// millions) are refused before they take memory.
 double plannedSnapshots(const std::vector<widgetkit::WidgetDescription>& widgets,
                         const HostWorld& world, std::size_t scenarios,
                         const std::optional<SuiteAxes>& axes) {
@@ -298,24 +297,31 @@ void addSweepSnapshots(Suite& suite, const widgetkit::ActivityWidgetDescription&
 
 // A value of the file as its errors show it: a name quoted, anything else as JSON, either cut.
 std::string shown(const json& value) {
-  return value.is_string() ? quotedInput(value.get_ref<const std::string&>())
-                           : foundation::escapedText(compactJson(value), longestQuote);
+  return value.is_string() ? foundation::quotedText(value.get_ref<const std::string&>())
+                           : foundation::escapedText(compactJson(value));
 }
 
-template <class Value, class Read>
+// Each value read by `read(item, text)`; two spellings of one value ("17" and "17.0", 3720 and
+// 3720.0, "en-US" and "en_US") are one value given twice, told apart by `identity`, the name
+// the value takes in snapshot names.
+template <class Value, class Read, class Identity>
 std::vector<Value> readAxis(const std::filesystem::path& file, const json& document,
-                            const char* key, Read&& read) {
+                            const char* key, Read&& read, Identity&& identity) {
   std::vector<Value> values;
   const auto found = document.find(key);
   if (found == document.end()) return values;
   if (!found->is_array() || found->empty())
     badSuite(file, std::string(key) + " must be a list of one or more values");
-  std::set<std::string> seen;
+  std::map<std::string, const json*> seen;
   for (const json& item : *found) {
     const std::string text = item.is_string() ? item.get<std::string>() : compactJson(item);
-    if (!seen.insert(text).second)
-      badSuite(file, std::string(key) + ": " + shown(item) + " is given twice");
     values.push_back(read(item, text));
+    const auto [earlier, first] = seen.emplace(identity(values.back()), &item);
+    if (!first) {
+      const std::string before = shown(*earlier->second);
+      badSuite(file, std::string(key) + ": " + shown(item) + " is given twice" +
+                         (before == shown(item) ? "" : " (first as " + before + ")"));
+    }
   }
   return values;
 }
@@ -365,12 +371,9 @@ std::string fileNamePart(std::string_view text, std::string_view alsoKept) {
 }
 
 SuiteAxes readSuiteFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) badSuite(file, "cannot be read");
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   json document;
   try {
-    document = checkedJson(text, kDeepestSuiteFile);
+    document = checkedJson(boundedFileText(file, largestSuiteFile), kDeepestSuiteFile);
   } catch (const InputError& error) {
     badSuite(file, error.what());
   }
@@ -379,7 +382,7 @@ SuiteAxes readSuiteFile(const std::filesystem::path& file) {
                              "systemVersions", "elapsedTimes", "sweeps"};
   for (const auto& [key, value] : document.items()) {
     if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) {
-      badSuite(file, "unknown key " + quotedInput(key) +
+      badSuite(file, "unknown key " + foundation::quotedText(key) +
                          " (expected devices, locales, textSizes, schemes, systemVersions, "
                          "elapsedTimes or sweeps)");
     }
@@ -395,28 +398,39 @@ SuiteAxes readSuiteFile(const std::filesystem::path& file) {
     }
   };
   SuiteAxes axes;
-  axes.devices = readAxis<const Device*>(file, document, "devices",
-                                         [&](const json& item, const std::string& name) {
-                                           return read(item, "devices", {.device = name}).device;
-                                         });
+  axes.devices = readAxis<const Device*>(
+      file, document, "devices",
+      [&](const json& item, const std::string& name) {
+        return read(item, "devices", {.device = name}).device;
+      },
+      [](const Device* device) { return std::string(device->name); });
   axes.locales = readAxis<foundation::Locale>(
-      file, document, "locales", [&](const json& item, const std::string& name) {
+      file, document, "locales",
+      [&](const json& item, const std::string& name) {
         return *read(item, "locales", {.locale = name}).locale;
-      });
+      },
+      [](const foundation::Locale& locale) { return locale.identifier(); });
   axes.textSizes = readAxis<ui::DynamicTypeSize>(
-      file, document, "textSizes", [&](const json& item, const std::string& name) {
+      file, document, "textSizes",
+      [&](const json& item, const std::string& name) {
         return read(item, "textSizes", {.textSize = name}).textSize;
-      });
+      },
+      [](ui::DynamicTypeSize size) { return std::string(ui::nameOf(size)); });
   axes.schemes = readAxis<ui::ColorScheme>(
-      file, document, "schemes", [&](const json& item, const std::string& name) {
+      file, document, "schemes",
+      [&](const json& item, const std::string& name) {
         return read(item, "schemes", {.scheme = name}).colorScheme;
-      });
+      },
+      [](ui::ColorScheme scheme) { return std::string(schemeName(scheme)); });
   axes.systemVersions = readAxis<foundation::OperatingSystemVersion>(
-      file, document, "systemVersions", [&](const json& item, const std::string& name) {
+      file, document, "systemVersions",
+      [&](const json& item, const std::string& name) {
         return read(item, "systemVersions", {.os = name}).systemVersion;
-      });
-  axes.elapsedTimes =
-      readAxis<double>(file, document, "elapsedTimes", [&](const json& item, const std::string&) {
+      },
+      [](const foundation::OperatingSystemVersion& version) { return version.string(); });
+  axes.elapsedTimes = readAxis<double>(
+      file, document, "elapsedTimes",
+      [&](const json& item, const std::string&) {
         // Whole seconds up to a year: each has a name of its own, and a timer shows no less.
         constexpr double kLongest = 366 * 86400.0;
         if (!item.is_number() || item.get<double>() < 0 || item.get<double>() > kLongest ||
@@ -426,7 +440,8 @@ SuiteAxes readSuiteFile(const std::filesystem::path& file) {
                              std::to_string(static_cast<long long>(kLongest)));
         }
         return item.get<double>();
-      });
+      },
+      elapsedLabel);
   if (const auto sweeps = document.find("sweeps"); sweeps != document.end()) {
     if (!sweeps->is_boolean())
       badSuite(file, "sweeps: " + shown(*sweeps) + " is not true or false");

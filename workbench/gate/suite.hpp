@@ -50,9 +50,10 @@ struct SuiteAxes {
 };
 
 // Reads a suite file (JSON, its shape in the README). Throws InputError naming the file and
-// what is wrong in it: not JSON, nested deeper than a suite file is, a key given twice, a number
-// beyond a double, an unknown key, an unknown device, locale, text size, scheme or version, a
-// value given twice, an empty axis. What it quotes of the file is cut to 64 characters.
+// what is wrong in it: not a regular file, larger than largestSuiteFile, not JSON, nested deeper
+// than a suite file is, a key given twice, a number beyond a double, an unknown key, an unknown
+// device, locale, text size, scheme or version, a value given twice, an empty axis. What it quotes
+// of the file is cut to 64 characters.
 SuiteAxes readSuiteFile(const std::filesystem::path& file);
 
 // The folders of `scenarios` by name, sorted: each a containers root of its own. Throws InputError

@@ -87,48 +87,76 @@ ordered_json describeSuite(const std::string& suite) {
     return description;
   }
   description["store"] = defaults->storePath().string();
-  std::optional<std::string> problem;
+  // One entry at a time, as the doctor reads it: a store whose entries share one large object
+  // decodes within a listing's budget, and what is past it is named rather than called malformed.
+  using Listed = foundation::PropertyListReader::Listed;
+  std::size_t keys = 0, malformed = 0, unlisted = 0;
+  ordered_json values = ordered_json::array();
+  ordered_json unlistedKeys = ordered_json::array();
+  const std::size_t unreadableKeys = defaults->forEachEntry(
+      [&](const std::string& key, std::optional<PropertyListValue> value, Listed how) {
+        if (value) {
+          ++keys;
+          if (values.size() < kMaxListedKeys) {
+            values.push_back({{"key", shortened(key)},
+                              {"kind", std::string(kindOf(*value))},
+                              {"value", shownValue(*value)}});
+          }
+        } else if (how == Listed::notDecoded) {
+          if (unlisted++ < kMaxListedKeys) unlistedKeys.push_back(shortened(key));
+        } else {
+          ++malformed;
+        }
+      });
+  std::vector<std::string> problems;
   using Store = foundation::UserDefaults::OpenReport::Store;
   switch (opening.store) {
     case Store::read:
     case Store::notLooked:
-      if (!defaults->everyEntryReads()) {
-        problem =
+      if (malformed > 0 || unreadableKeys > 0) {
+        problems.push_back(
             "some entries of the store are malformed: they read as absent, and the store is not "
-            "rewritten by an edit";
+            "rewritten by an edit");
+      }
+      if (unlisted > 0) {
+        problems.push_back("listed partly: " + std::to_string(unlisted) +
+                           " values of the store were not read: its entries share objects that, "
+                           "counted at each entry, come to more than one reading of the store "
+                           "decodes; they were not checked, and the store is not rewritten by an "
+                           "edit");
+      } else if (problems.empty() && !defaults->everyEntryReads()) {
+        problems.push_back(
+            "the store's entries share objects past what one reading of the store decodes: it is "
+            "not rewritten by an edit");
       }
       break;
     case Store::missing:
-      problem = "no store file: the suite reads as empty";
+      problems.push_back("no store file: the suite reads as empty");
       break;
     case Store::empty:
-      problem = "the store is an empty file: it reads as empty";
+      problems.push_back("the store is an empty file: it reads as empty");
       break;
     case Store::notRegular:
-      problem =
-          "the store is not a regular file (a link or a folder in its place): it reads as empty";
+      problems.push_back(
+          "the store is not a regular file (a link or a folder in its place): it reads as empty");
       break;
     case Store::tooLarge:
-      problem = "the store is larger than 64 MiB: it reads as empty";
+      problems.push_back("the store is larger than 64 MiB: it reads as empty");
       break;
     case Store::unreadable:
-      problem = "the store cannot be read: it reads as empty";
+      problems.push_back("the store cannot be read: it reads as empty");
       break;
     case Store::notPropertyList:
-      problem = "the store is not a property list: it reads as empty";
+      problems.push_back("the store is not a property list: it reads as empty");
       break;
   }
-  description["problem"] = problem ? ordered_json(*problem) : ordered_json(nullptr);
+  std::string problem;
+  for (const std::string& part : problems) problem += (problem.empty() ? "" : "; ") + part;
+  description["problem"] = problem.empty() ? ordered_json(nullptr) : ordered_json(problem);
   // A store that reads as empty lists no values.
-  const PropertyListValue::Dictionary entries = defaults->dictionaryRepresentation();
-  description["keys"] = entries.size();
-  ordered_json values = ordered_json::array();
-  for (const auto& [key, value] : entries) {
-    if (values.size() == kMaxListedKeys) break;
-    values.push_back({{"key", shortened(key)},
-                      {"kind", std::string(kindOf(value))},
-                      {"value", shownValue(value)}});
-  }
+  description["keys"] = keys;
+  description["unlisted"] = unlisted;
+  description["unlistedKeys"] = unlistedKeys;
   description["values"] = values;
   return description;
 }

@@ -8,8 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/foundation/quoted_text.hpp"
 #include "platform/host/errors.hpp"
-#include "workbench/output/quoted_text.hpp"
 
 namespace host {
 namespace {
@@ -35,7 +35,7 @@ class Checker : public nlohmann::json_sax<json> {
   }
   bool key(string_t& key) override {
     if (keys_.back().insert(key).second) return true;
-    fault_ = "the key " + quotedInput(key) + " is given twice in one object";
+    fault_ = "the key " + foundation::quotedText(key) + " is given twice in one object";
     return false;
   }
   bool end_object() override {

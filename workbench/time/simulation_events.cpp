@@ -4,9 +4,9 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/quoted_text.hpp"
 #include "platform/host/errors.hpp"
 #include "workbench/output/json_text.hpp"
-#include "workbench/output/quoted_text.hpp"
 #include "workbench/time/checked_json.hpp"
 
 namespace host {
@@ -24,7 +24,7 @@ constexpr std::size_t kDeepestEvents = 8;
 
 // A value of the file, as an error quotes it.
 std::string shown(const json& value) {
-  return quotedInput(value.dump(-1, ' ', false, json::error_handler_t::replace));
+  return foundation::quotedText(value.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 PropertyListValue storedValue(std::size_t index, const std::string& key, const json& value) {
@@ -49,10 +49,10 @@ PropertyListValue storedValue(std::size_t index, const std::string& key, const j
   if (value.is_object() && value.size() == 1 && value.contains("date") &&
       value["date"].is_string()) {
     const auto date = foundation::Date::fromISO8601(value["date"].get<std::string>());
-    if (!date) fail(index, quotedInput(key) + ": the date is not an ISO-8601 instant");
+    if (!date) fail(index, foundation::quotedText(key) + ": the date is not an ISO-8601 instant");
     return PropertyListValue::date(date->timeIntervalSinceReferenceDate());
   }
-  fail(index, quotedInput(key) + ": " + shown(value) +
+  fail(index, foundation::quotedText(key) + ": " + shown(value) +
                   " is not a value a store can hold (a number, text, true or false, or "
                   "{\"date\": ISO-8601})");
 }
@@ -104,7 +104,8 @@ std::vector<StoreEvent> parseStoreEvents(std::string_view text, foundation::Date
         if (value != true) fail(index, "\"reload\": expected true");
         event.action = StoreEvent::Action::reload;
       } else {
-        fail(index, "unknown action " + quotedInput(name) + " (expected write, delete or reload)");
+        fail(index, "unknown action " + foundation::quotedText(name) +
+                        " (expected write, delete or reload)");
       }
     }
     if (actions != 1) fail(index, "expected one action: write, delete or reload");

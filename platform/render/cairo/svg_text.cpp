@@ -3,16 +3,11 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/foundation/unicode.hpp"
+#include "platform/foundation/markup_text.hpp"
 
 namespace render {
 
 namespace {
-
-bool allowedInXml(char32_t c) {
-  if (c < 0x20) return c == 0x9 || c == 0xA || c == 0xD;
-  return c != 0xFFFE && c != 0xFFFF;  // surrogates never come out of the decoder
-}
 
 // Locale-independent, at most three decimals, no trailing zeros.
 std::string number(double value) {
@@ -36,38 +31,15 @@ std::string rgb(const foundation::RGBA& c) {
 
 }  // namespace
 
-std::string xmlEscaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  foundation::forEachCodePoint(text, [&](char32_t c) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        if (allowedInXml(c)) foundation::appendUtf8(out, c);
-    }
-  });
-  return out;
-}
-
 std::string svgTextElement(const DrawText& op, const std::vector<text::ShownLine>& lines,
                            std::string_view fontFamily) {
   const double fontSize = lines.empty() ? op.request.font.size : lines.front().fontSize;
+  // A text layer holds only what the glyphs show: what XML cannot carry is dropped, not replaced.
+  const auto escaped = [](std::string_view text) {
+    return foundation::markupEscaped(text, foundation::Uncarried::drop);
+  };
   std::string out = "<text xml:space=\"preserve\" fill=\"" + rgb(op.color) +
-                    "\" fill-opacity=\"0\" font-family=\"" + xmlEscaped(fontFamily) +
+                    "\" fill-opacity=\"0\" font-family=\"" + escaped(fontFamily) +
                     "\" font-size=\"" + number(fontSize) + "\" font-weight=\"" +
                     std::to_string(op.request.font.weight) + "\">";
   for (const text::ShownLine& line : lines) {
@@ -75,7 +47,7 @@ std::string svgTextElement(const DrawText& op, const std::vector<text::ShownLine
     // Stretched over the drawn line, so that selecting it highlights what is seen.
     if (line.frame.width() > 0)
       out += " textLength=\"" + number(line.frame.width()) + "\" lengthAdjust=\"spacingAndGlyphs\"";
-    out += ">" + xmlEscaped(line.text) + "</tspan>";
+    out += ">" + escaped(line.text) + "</tspan>";
   }
   out += "</text>\n";
   return out;

@@ -12,12 +12,8 @@
 
 namespace render {
 
-// `text` fit for XML character data and attribute values whatever it holds: ill-formed UTF-8 as
-// U+FFFD, characters XML 1.0 forbids (C0 controls but tab, line feed and carriage return; U+FFFE,
-// U+FFFF) dropped, and & < > " ' as entities. Bidi controls are legal and stay.
-std::string xmlEscaped(std::string_view text);
-
-// A <text> element with one <tspan> per shown line; its character data is the shown text.
+// A <text> element with one <tspan> per shown line; its character data is the shown text, and it
+// and the font family are escaped by foundation::markupEscaped, dropping what XML cannot carry.
 std::string svgTextElement(const DrawText& op, const std::vector<text::ShownLine>& lines,
                            std::string_view fontFamily);
 

@@ -5,7 +5,8 @@
 namespace render {
 namespace {
 
-TEST(XmlEscaped, KeepsEveryStringWellFormed) {
+// The text layer's character data and font family, whatever they hold, keep the SVG well formed.
+TEST(SvgTextElement, KeepsEveryStringWellFormed) {
   struct Case {
     const char* label;
     std::string text;
@@ -27,7 +28,12 @@ TEST(XmlEscaped, KeepsEveryStringWellFormed) {
       {"bidi controls stay", "\u202Eabc\u202C\u200F", "\u202Eabc\u202C\u200F"},
       {"CDATA end", "]]>", "]]&gt;"},
   };
-  for (const auto& c : cases) EXPECT_EQ(xmlEscaped(c.text), c.escaped) << c.label;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string element = svgTextElement({}, {{c.text, {}, 10, 12}}, c.text);
+    EXPECT_NE(element.find("font-family=\"" + c.escaped + "\""), std::string::npos) << element;
+    EXPECT_NE(element.find(">" + c.escaped + "</tspan>"), std::string::npos) << element;
+  }
 }
 
 }  // namespace

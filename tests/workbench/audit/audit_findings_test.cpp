@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <utility>
 
 #include "platform/host/bundle_widgets.hpp"
 #include "platform/host/surface.hpp"
 #include "shell/toval_widgets_bundle.hpp"
+#include "workbench/diagnostics/surface_findings.hpp"
 
 namespace host {
 namespace {
@@ -95,6 +98,46 @@ TEST(AuditFindingsTest, AFindingOnAWrapperIsTheFindingOfTheViewItWraps) {
       overflow(widget(ui::WidgetFamily::systemSmall, world("16.4", size)));
   EXPECT_EQ(before, std::vector<std::string>{"VStack[0]"});
   EXPECT_EQ(overflow(widget(ui::WidgetFamily::systemSmall, world("17.0", size))), before);
+}
+
+// The audit grades nothing itself but the timer: each finding keeps inspect's severity, so the
+// badge's initial, exempt from contrast as decoration, is info and a text under WCAG's ratio a
+// warning, as the gallery and inspect say.
+TEST(AuditFindingsTest, EachFindingKeepsTheSeverityInspectGivesIt) {
+  HostWorld signedOut = world("17.0");
+  signedOut.containersRoot = fs::path(TOVAL_SOURCE_DIR) / "examples" / "scenarios" / "signed-out";
+  struct Case {
+    const char* label;
+    Surface surface;
+    std::set<std::string> contrast;  // the severities of its contrast findings
+  };
+  const Case cases[] = {
+      {"the small widget asking to sign in",
+       widget(ui::WidgetFamily::systemSmall, signedOut),
+       {"info", "warning"}},
+      {"the lock screen",
+       activity(ActivityPresentation::lockScreen, 3600, world("17.0")),
+       {"info"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::map<std::pair<std::string, std::string>, Severity> inspected;  // the most severe
+    for (const SurfaceFinding& finding : surfaceFindings(c.surface)) {
+      const auto key = std::pair(finding.code,
+                                 elementPath(c.surface, finding.kind, finding.frame, finding.text));
+      const auto [at, first] = inspected.emplace(key, finding.severity);
+      if (!first) at->second = std::min(at->second, finding.severity);  // error is the least
+    }
+    std::set<std::string> contrast;
+    for (const AuditFinding& finding : auditFindings(c.surface)) {
+      SCOPED_TRACE(finding.code + " " + finding.element);
+      ASSERT_TRUE(inspected.contains({finding.code, finding.element}));
+      const std::string severity = widgetkit::nameOf(finding.severity);
+      EXPECT_EQ(severity, widgetkit::nameOf(inspected.at({finding.code, finding.element})));
+      if (finding.code == "contrast") contrast.insert(severity);
+    }
+    EXPECT_EQ(contrast, c.contrast);
+  }
 }
 
 TEST(AuditFindingsTest, ATimerThatDoesNotFitCarriesTheCodeInspectGivesItsText) {

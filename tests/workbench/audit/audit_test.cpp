@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -114,7 +115,7 @@ TEST_F(AuditTest, EveryFaultIsShownAtAnInputNoAxisCanShrink) {
       }));
 }
 
-TEST_F(AuditTest, AFaultIsCountedOverTheVariantsThatShowItAndNoOthers) {
+TEST_F(AuditTest, AFaultIsCountedAndGradedOverTheVariantsThatShowItAndNoOthers) {
   AuditOptions options;
   options.axes = narrowed();
   options.axes.presentations.resize(1);
@@ -123,12 +124,25 @@ TEST_F(AuditTest, AFaultIsCountedOverTheVariantsThatShowItAndNoOthers) {
   const AuditResult result = run(options);
   const AuditSpace space(widgets(), runWorld(), options.axes, 1);
   const VariantSpace& grid = space.spaces().front();
+  std::set<std::string> severities;
   for (const AuditFault& fault : result.faults) {
+    SCOPED_TRACE(fault.code + " " + fault.element);
     std::uint64_t count = 0;
-    for (std::uint64_t index = 0; index < grid.size(); ++index)
-      count += shows(space, {0, index}, fault);
-    EXPECT_EQ(fault.count, count) << fault.code << " " << fault.element;
+    std::optional<Severity> most;  // of the findings that show it; error is the least
+    for (std::uint64_t index = 0; index < grid.size(); ++index) {
+      for (const AuditFinding& finding : auditFindings(space.draw({0, index}))) {
+        if (finding.code != fault.code || finding.element != fault.element) continue;
+        ++count;
+        most = std::min(most.value_or(finding.severity), finding.severity);
+      }
+    }
+    EXPECT_EQ(fault.count, count);
+    ASSERT_TRUE(most);
+    EXPECT_STREQ(widgetkit::nameOf(fault.severity), widgetkit::nameOf(*most));
+    severities.insert(widgetkit::nameOf(fault.severity));
   }
+  // The badge's initial, exempt from contrast, is a fault of its own severity: info.
+  EXPECT_EQ(severities, (std::set<std::string>{"error", "warning", "info"}));
 }
 
 TEST_F(AuditTest, ABudgetLaysOutThatManyVariants) {

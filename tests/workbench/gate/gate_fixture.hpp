@@ -4,7 +4,6 @@
 // scenarios in a scratch folder of its own, recorded and verified with the examples' world.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/executable_run.hpp"
 #include "tests/support/shell_text.hpp"
 
 namespace gate_testing {
@@ -21,13 +21,7 @@ namespace fs = std::filesystem;
 
 const fs::path kExamples = fs::path(TOVAL_SOURCE_DIR) / "examples";
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-using toval_test::quoted;
+using toval_test::Outcome;
 using toval_test::readFile;
 
 inline void writeFile(const fs::path& path, const std::string& bytes) {
@@ -64,21 +58,15 @@ class SnapshotGateTest : public testing::Test {
   }
   void TearDown() override { fs::remove_all(scratch_); }
 
-  // `environment` is prefixed as NAME=VALUE words; CI is cleared unless it sets it.
+  // `environment` is NAME=VALUE words for env(1); CI is cleared unless it sets it.
   Outcome run(const std::vector<std::string>& arguments,
               const std::string& environment = "") const {
-    std::string command = "env -u CI " + environment + " " + quoted(TOVAL_WIDGETS_EXE);
-    for (const std::string& argument :
-         {std::string("--containers"), containers_.string(), std::string("--now"),
-          std::string("2026-12-18T09:30:00Z"), std::string("--time-zone"),
-          std::string("Asia/Riyadh"), std::string("--locale"), std::string("ar")}) {
-      command += " " + quoted(argument);
-    }
-    for (const auto& argument : arguments) command += " " + quoted(argument);
-    const fs::path out = scratch_ / "stdout", err = scratch_ / "stderr";
-    command += " </dev/null >" + quoted(out) + " 2>" + quoted(err);
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out), readFile(err)};
+    std::vector<std::string> words{
+        "--containers", containers_.string(), "--now",    "2026-12-18T09:30:00Z",
+        "--time-zone",  "Asia/Riyadh",        "--locale", "ar"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return toval_test::runProgram(TOVAL_WIDGETS_EXE, words,
+                                  {.environment = "-u CI " + environment});
   }
 
   // verify or record over the small suite, with `extra` options.
@@ -104,10 +92,10 @@ class SnapshotGateTest : public testing::Test {
 
   // The leave balance of the store of `containers`, written as the app would.
   static void setLeave(const fs::path& containers, int leave) {
-    const std::string command =
-        quoted(TOVAL_WIDGETS_EXE) + " --containers " + quoted(containers.string()) +
-        " defaults write group.toval widget_leave -int " + std::to_string(leave) + " >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    const Outcome written = toval_test::runProgram(
+        TOVAL_WIDGETS_EXE, {"--containers", containers.string(), "defaults", "write", "group.toval",
+                            "widget_leave", "-int", std::to_string(leave)});
+    ASSERT_EQ(written.status, 0) << written.err;
   }
 
   // Recorded, then the at-work leave 18 → 19 (its two families) and the not-checked-in leave

@@ -293,10 +293,14 @@ TEST_F(SnapshotGateTest, BadInputIsOneLineAndChangesNoReference) {
   writeFile(deep, "{\"devices\": " + std::string(100000, '[') + std::string(100000, ']') + "}");
   const fs::path twice = scratch_ / "twice.json";
   writeFile(twice, R"({"devices": ["iphone-15-pro"], "devices": ["iphone-13-mini"]})");
+  const fs::path twoSpellings = scratch_ / "two-spellings.json";
+  writeFile(twoSpellings, R"({"elapsedTimes": [3720, 3720.0]})");
   const fs::path huge = scratch_ / "huge.json";
   writeFile(huge, R"({"elapsedTimes": [1e400]})");
   const fs::path longName = scratch_ / "long-name.json";
-  writeFile(longName, "{\"devices\": [\"" + std::string(10 << 20, 'x') + "\"]}");
+  writeFile(longName, "{\"devices\": [\"" + std::string(1'000'000, 'x') + "\"]}");
+  const fs::path large = scratch_ / "large.json";
+  writeFile(large, "{\"devices\": [\"" + std::string(10 << 20, 'x') + "\"]}");
 
   struct Case {
     std::vector<std::string> arguments;
@@ -327,12 +331,18 @@ TEST_F(SnapshotGateTest, BadInputIsOneLineAndChangesNoReference) {
       {{"verify", "--references", references_.string(), "--suite", twice.string()},
        2,
        "twice.json: the key \"devices\" is given twice"},
+      {{"verify", "--references", references_.string(), "--suite", twoSpellings.string()},
+       2,
+       "two-spellings.json: elapsedTimes: 3720.0 is given twice"},
       {{"verify", "--references", references_.string(), "--suite", huge.string()},
        2,
        "huge.json: a number beyond the range of a double"},
       {{"record", "--references", references_.string(), "--suite", longName.string()},
        2,
        "long-name.json: devices: unknown device \"xxxx"},
+      {{"gallery", "--out", (scratch_ / "gallery").string(), "--suite", large.string()},
+       2,
+       "--suite: " + large.string() + ": is larger than 1 MiB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);

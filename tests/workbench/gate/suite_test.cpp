@@ -57,7 +57,9 @@ std::string nested(std::size_t levels, const std::string& inside) {
 }
 
 TEST_F(SuiteTest, WhatDoesNotReadIsOneShortLineOfOurs) {
-  const std::string megabyte(1 << 20, 'x');
+  // Names this long fit a file within its bound with the rest of the file around them.
+  const std::string nearlyAMegabyte((1 << 20) - 64, 'x');
+  const std::string justPastTheBound = R"({"schemes": ["dark"]})";
   const std::string first64(64, 'x');
   std::string longList = "[0";
   for (int i = 1; i < 100000; ++i) longList += "," + std::to_string(i);
@@ -83,14 +85,32 @@ TEST_F(SuiteTest, WhatDoesNotReadIsOneShortLineOfOurs) {
        "a number beyond the range of a double"},
       {"a syntax error", "{\n  \"devices\": [\n    x\n  ]\n}", "not JSON (line 3)"},
       {"cut short", "{\"devices\": [", "not JSON (line 1)"},
-      {"a megabyte of device name", R"({"devices": [")" + megabyte + "\"]}",
-       "unknown device \"" + first64 + "…\" (1048576 bytes)"},
-      {"a megabyte of locale", R"({"locales": [")" + megabyte + "\"]}",
-       "\"" + first64 + "…\" (1048576 bytes) is no locale"},
-      {"a megabyte of key", "{\"" + megabyte + "\": []}",
-       "unknown key \"" + first64 + "…\" (1048576 bytes)"},
+      {"nearly a megabyte of device name", R"({"devices": [")" + nearlyAMegabyte + "\"]}",
+       "unknown device \"" + first64 + "…\" (1048512 bytes)"},
+      {"nearly a megabyte of locale", R"({"locales": [")" + nearlyAMegabyte + "\"]}",
+       "\"" + first64 + "…\" (1048512 bytes) is no locale"},
+      {"nearly a megabyte of key", "{\"" + nearlyAMegabyte + "\": []}",
+       "unknown key \"" + first64 + "…\" (1048512 bytes)"},
+      {"a byte past a megabyte, refused before it is read",
+       justPastTheBound + std::string((1 << 20) + 1 - justPastTheBound.size(), ' '),
+       "is larger than 1 MiB"},
       {"a value given twice", R"({"schemes": ["dark", "light", "dark"]})",
        "schemes: \"dark\" is given twice"},
+      // Two spellings of one value would make snapshots of one name.
+      {"a whole number and its real", R"({"elapsedTimes": [3720, 3720.0]})",
+       "elapsedTimes: 3720.0 is given twice (first as 3720)"},
+      {"a number in an exponent", R"({"elapsedTimes": [3720, 3.72e3]})",
+       "elapsedTimes: 3720.0 is given twice (first as 3720)"},
+      {"zero and negative zero", R"({"elapsedTimes": [0, -0.0]})",
+       "elapsedTimes: -0.0 is given twice (first as 0)"},
+      {"a version without its zeros", R"({"systemVersions": ["17.0", "17"]})",
+       "systemVersions: \"17\" is given twice (first as \"17.0\")"},
+      {"a locale as a language tag", R"({"locales": ["en_US", "en-US"]})",
+       "locales: \"en-US\" is given twice (first as \"en_US\")"},
+      {"a locale in other letters", R"({"locales": ["ar_SA", "AR-sa"]})",
+       "locales: \"AR-sa\" is given twice (first as \"ar_SA\")"},
+      {"a language by its old code", R"({"locales": ["he", "iw"]})",
+       "locales: \"iw\" is given twice (first as \"he\")"},
       {"a long list for a name", "{\"devices\": [" + longList + "]}",
        "devices: [0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,2… (588891 bytes) "
        "is not a name"},
@@ -133,8 +153,15 @@ TEST_F(SuiteTest, ASuiteOfMoreSnapshotsThanItMayHaveIsRefusedBeforeAnyIsMade) {
        R"({"schemes": ["dark"], "systemVersions": ["17.0"], "elapsedTimes": )" +
            elapsedTimes(20000) + "}",
        "100002"},
-      {"200,000 elapsed times in the gallery's schemes and systems",
-       "{\"elapsedTimes\": " + elapsedTimes(200000) + "}", "2000008"},
+      // Axes multiply: a file well within its bound asks for millions.
+      {"20,000 elapsed times in every text size on three devices",
+       R"({"devices": ["iphone-15-pro", "iphone-15-pro-max", "iphone-13-mini"],
+           "textSizes": ["xSmall", "small", "medium", "large", "xLarge", "xxLarge", "xxxLarge",
+                         "accessibility1", "accessibility2", "accessibility3", "accessibility4",
+                         "accessibility5"],
+           "elapsedTimes": )" +
+           elapsedTimes(20000) + "}",
+       "5280288"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -1,11 +1,12 @@
 // The preview's page in a real browser (headless Chromium): the pictures appear, a control change
-// redraws them, a change of the store on disk redraws them without a reload, and hovering shows
-// the laid-out tree.
+// redraws them, a change of the store on disk redraws them without a reload, each picture's
+// findings say their severity, and hovering shows the laid-out tree.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "tests/support/binary_property_list.hpp"
 #include "tests/support/executable_run.hpp"
 #include "tests/support/headless_chromium.hpp"
 #include "tests/workbench/preview/preview_process.hpp"
@@ -65,6 +66,16 @@ class PreviewInBrowserTest : public testing::Test {
     fs::create_directories(root_);
     fs::copy(fs::path(TOVAL_SOURCE_DIR) / "examples/scenarios/at-work", root_,
              fs::copy_options::recursive);
+    // Beside it, a suite whose eight keys share one 1 MiB text: more than one reading of the
+    // store decodes.
+    using namespace toval_test::binary_plist;
+    constexpr std::size_t kEntries = 8, kText = std::size_t{1} << 20;
+    std::vector<std::string> objects = {head(0xD, kEntries)};
+    for (std::size_t i = 0; i < kEntries; ++i) objects[0] += references(1 + i, 1, 4);
+    objects[0] += references(kEntries + 1, kEntries, 4);
+    for (std::size_t i = 0; i < kEntries; ++i) objects.push_back(ascii("key" + std::to_string(i)));
+    objects.push_back(head(0x5, kText) + std::string(kText, 'x'));
+    writeBinaryList(root_ / "group.shared/Library/Preferences/group.shared.plist", objects, 4);
   }
   void TearDown() override { fs::remove_all(scratch_); }
 
@@ -87,6 +98,48 @@ TEST_F(PreviewInBrowserTest, ThePageDrawsEverySurfaceAndRedrawsOnAControlAndOnTh
   // Drawn at 3x: 158 x 158 points.
   EXPECT_EQ(opened["surfaces"]["small"]["width"], 474);
   EXPECT_EQ(opened["surfaces"]["small"]["height"], 474);
+
+  // Each picture's findings say their severity in words, as the gallery does: the brand's
+  // initial on the small widget, exempt from contrast as decoration, is info, a note in the count.
+  const json listed = browser.evaluate(R"((async () => {
+    const details = () => document.querySelector("img[data-surface=small]").closest("figure")
+                               .querySelector("details.findings");
+    for (let tries = 0; tries < 500 && details().hidden; ++tries)  // the tree comes from the server
+      await new Promise((r) => setTimeout(r, 20));
+    return {hidden: details().hidden, summary: details().querySelector("summary")?.textContent,
+            items: [...details().querySelectorAll("li")].map((item) => {
+              const severity = item.querySelector(".severity");
+              return {severity: severity?.textContent, kind: severity?.className,
+                      first: item.firstChild === severity, text: item.textContent};
+            })};
+  })())");
+  ASSERT_FALSE(listed["hidden"]) << listed.dump();
+  ASSERT_FALSE(listed["items"].empty()) << listed.dump();
+  bool exempt = false;
+  for (const json& item : listed["items"]) {
+    const std::string severity = item["severity"].is_string() ? item["severity"] : "";
+    EXPECT_TRUE(severity == "error" || severity == "warning" || severity == "info") << item;
+    EXPECT_EQ(item["kind"], "severity " + severity) << item;
+    EXPECT_TRUE(item["first"]) << item;
+    exempt = exempt || (severity == "info" &&
+                        item["text"].get<std::string>().find("contrast") != std::string::npos);
+  }
+  EXPECT_TRUE(exempt) << listed.dump();
+  EXPECT_NE(listed["summary"].get<std::string>().find(" note"), std::string::npos) << listed.dump();
+
+  // The shared store's table says it is listed partly and names the keys it did not read.
+  const json shared = browser.evaluate(R"((() => {
+    const table = document.querySelector("table[data-suite='group.shared']");
+    return {problem: table.querySelector("td.error")?.textContent,
+            unlisted: [...table.querySelectorAll("tr[data-unlisted]")].map((row) => row.textContent)};
+  })())");
+  EXPECT_NE(shared["problem"].get<std::string>().find("listed partly"), std::string::npos)
+      << shared.dump();
+  ASSERT_FALSE(shared["unlisted"].empty()) << shared.dump();
+  for (const json& row : shared["unlisted"]) {
+    EXPECT_TRUE(row.get<std::string>().starts_with("key")) << row;
+    EXPECT_TRUE(row.get<std::string>().ends_with("not read")) << row;
+  }
 
   // A control: the dark scheme redraws the widget, much darker.
   const int first = opened["generation"];

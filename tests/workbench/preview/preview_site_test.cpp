@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "platform/foundation/date.hpp"
 #include "platform/foundation/user_defaults.hpp"
 #include "shell/toval_widgets_bundle.hpp"
+#include "tests/support/binary_property_list.hpp"
 #include "tests/support/parsed_json.hpp"
 #include "tests/support/shell_text.hpp"
 #include "workbench/cli/defaults_tool.hpp"
@@ -323,6 +325,47 @@ TEST_F(PreviewSiteTest, AHostileStoreIsDescribedAndStillDrawn) {
         << c.label << ": " << answer.dump();
     EXPECT_EQ(site_->answer(get("/api/render", {{"surface", "medium"}})).status, 200) << c.label;
   }
+}
+
+// Entries that share one large object are listed as far as one reading of the store decodes; the
+// rest are named, counted as the doctor counts them, and not called malformed.
+TEST_F(PreviewSiteTest, AStoreListedPartlyNamesTheKeysItDidNotRead) {
+  using namespace toval_test::binary_plist;
+  site();
+  // {key00 ... key15: one 1 MiB text, widget_att_state: "in"}: 16 MiB to list in full.
+  constexpr std::size_t kEntries = 16, kText = std::size_t{1} << 20;
+  std::vector<std::string> objects = {head(0xD, kEntries + 1)};
+  for (std::size_t i = 0; i < kEntries + 1; ++i) objects[0] += references(1 + i, 1, 4);
+  objects[0] += references(kEntries + 3, kEntries, 4) + references(kEntries + 2, 1, 4);
+  for (std::size_t i = 0; i < kEntries; ++i)
+    objects.push_back(ascii((i < 10 ? "key0" : "key") + std::to_string(i)));
+  objects.push_back(ascii("widget_att_state"));
+  objects.push_back(ascii("in"));
+  objects.push_back(head(0x5, kText) + std::string(kText, 'x'));
+  writeBinaryList(root_ / "group.toval/Library/Preferences/group.toval.plist", objects, 4);
+
+  const json suite = parsedJson(site_->answer(get("/api/store")).body)["suites"][0];
+  const std::size_t unlisted = suite["unlisted"];
+  ASSERT_GT(unlisted, 0u) << suite.dump().substr(0, 2000);
+  const std::string problem = suite["problem"];
+  EXPECT_NE(problem.find("listed partly: " + std::to_string(unlisted) +
+                         " values of the store were not read"),
+            std::string::npos)
+      << problem;
+  EXPECT_EQ(problem.find("malformed"), std::string::npos) << problem;
+  EXPECT_EQ(suite["unlistedKeys"].size(), unlisted);
+  EXPECT_EQ(suite["keys"].get<std::size_t>() + unlisted, kEntries + 1);
+  std::set<std::string> named;
+  for (const json& key : suite["unlistedKeys"]) named.insert(key.get<std::string>());
+  for (const json& value : suite["values"]) EXPECT_FALSE(named.contains(value["key"])) << value;
+
+  const json doctor = parsedJson(site_->answer(get("/api/doctor")).body);
+  const auto said = std::find_if(doctor["findings"].begin(), doctor["findings"].end(),
+                                 [](const json& f) { return f["code"] == "values-unlisted"; });
+  ASSERT_NE(said, doctor["findings"].end()) << doctor;
+  EXPECT_TRUE((*said)["message"].get<std::string>().starts_with(std::to_string(unlisted) +
+                                                                " values of the store"))
+      << *said;
 }
 
 TEST_F(PreviewSiteTest, TheStateFileIsFollowedAndWrittenOnlyInsideTheContainersRoot) {

@@ -396,6 +396,12 @@ TEST_F(TimeCommandsTest, SimulateRefusesBadInputAndChangesNothing) {
        to,
        {},
        "beyond the range of a double"},
+      {"an events file past its bound",
+       "[" + std::string(16 << 20, ' ') + "]",
+       from,
+       to,
+       {},
+       "events.json: is larger than 16 MiB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

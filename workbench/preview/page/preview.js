@@ -253,12 +253,21 @@ function showFindings(entry) {
     entry.findings.hidden = true;
     return;
   }
-  const items = findings.map((finding) => element("li", {
-    text: `${finding.code}: ${finding.message}${finding.ratio !== undefined ? ` (${finding.ratio}:1)` : ""}`,
-  }));
-  const codes = [...new Set(findings.map((finding) => finding.code))].join(", ");
+  // Each with its severity in words, as the gallery lists them.
+  const items = findings.map((finding) => element("li", {},
+    element("span", {class: `severity ${finding.severity}`, text: finding.severity}),
+    element("b", {text: finding.code}),
+    `: ${finding.message}${finding.ratio !== undefined ? ` (${finding.ratio}:1)` : ""}`));
+  // "2 findings: 1 warning, 1 note", severities in the order they are listed; as doctor counts
+  // them, an info is a note.
+  const counts = new Map();
+  for (const finding of findings) counts.set(finding.severity, (counts.get(finding.severity) || 0) + 1);
+  const tally = [...counts].map(([severity, times]) => {
+    const word = severity === "info" ? "note" : severity;
+    return `${times} ${word}${times === 1 ? "" : "s"}`;
+  }).join(", ");
   entry.findings.replaceChildren(
-    element("summary", {text: `${findings.length} finding${findings.length === 1 ? "" : "s"}: ${codes}`}),
+    element("summary", {text: `${findings.length} finding${findings.length === 1 ? "" : "s"}: ${tally}`}),
     element("ul", {}, ...items));
   entry.findings.hidden = false;
 }
@@ -379,6 +388,16 @@ function showStores({answer, error}) {
     if (suite.keys > (suite.values || []).length) {
       table.append(element("tr", {}, element("td", {colspan: "4", class: "note",
                                                     text: `… and ${suite.keys - suite.values.length} more keys`})));
+    }
+    // Keys past what one reading of the store decodes: named, as the doctor counts them.
+    const unlisted = suite.unlistedKeys || [];
+    for (const key of unlisted) {
+      table.append(element("tr", {"data-unlisted": key}, element("th", {text: key}),
+                           element("td", {class: "note", colspan: "3", text: "not read"})));
+    }
+    if (suite.unlisted > unlisted.length) {
+      table.append(element("tr", {}, element("td", {colspan: "4", class: "note",
+                                                    text: `… and ${suite.unlisted - unlisted.length} more keys not read`})));
     }
     tables.push(table);
   }
