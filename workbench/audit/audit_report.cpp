@@ -133,7 +133,7 @@ void writeAuditReport(const std::filesystem::path& folder, const AuditResult& re
     html << "</ul>\n";
   }
   html << "</body>\n</html>\n";
-  writeFileAtomically(folder / "index.html", html.str());
+  writeFileAtomically(folder / "index.html", html.str(), Keeping::remade);
 }
 
 }  // namespace host

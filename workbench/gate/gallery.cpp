@@ -45,7 +45,7 @@ std::filesystem::path writeGallery(const Suite& suite, const std::filesystem::pa
     for (const SurfaceFinding& finding : surfaceFindings(surface)) {
       findings[i].push_back({widgetkit::nameOf(finding.severity), finding.code, finding.message});
     }
-    writeFileAtomically(out / file, encode(surface, ImageFormat::png));
+    writeFileAtomically(out / file, encode(surface, ImageFormat::png), Keeping::remade);
     if (!snapshot.strip.empty()) stripFrames[i] = std::move(surface);
     const std::lock_guard lock(progress);
     std::cerr << "[" << ++done << "/" << count << "] " << file << "\n";
@@ -68,7 +68,7 @@ std::filesystem::path writeGallery(const Suite& suite, const std::filesystem::pa
                             !misfit.empty()});
       }
       const Surface sheet = stripOf(pictures, 1200);
-      writeFileAtomically(out / (strip + ".png"), encode(sheet, ImageFormat::png));
+      writeFileAtomically(out / (strip + ".png"), encode(sheet, ImageFormat::png), Keeping::remade);
       std::cerr << strip << ".png\n";
       strips[end - 1] = {strip + ".png",
                          std::to_string(end - first) + " frames, " +
@@ -100,7 +100,7 @@ std::filesystem::path writeGallery(const Suite& suite, const std::filesystem::pa
     }
   }
   const std::filesystem::path index = out / "index.html";
-  writeFileAtomically(index, galleryPageHtml(page));
+  writeFileAtomically(index, galleryPageHtml(page), Keeping::remade);
   return index;
 }
 

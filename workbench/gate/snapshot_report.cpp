@@ -529,15 +529,16 @@ void writeFailureImages(SnapshotResult& result, const render::Image* reference,
   render::Painter& engine = render::drawingEngine().painter();
   const std::string stem = "images/" + result.name;
   result.actualImage = stem + ".actual.png";
-  writeFileAtomically(folder / result.actualImage, engine.encodeImage(actual));
+  writeFileAtomically(folder / result.actualImage, engine.encodeImage(actual), Keeping::remade);
   if (!reference) return;
   result.referenceImage = stem + ".reference.png";
   result.diffImage = stem + ".diff.png";
-  writeFileAtomically(folder / result.referenceImage, engine.encodeImage(*reference));
+  writeFileAtomically(folder / result.referenceImage, engine.encodeImage(*reference),
+                      Keeping::remade);
   result.referenceWidth = reference->width;
   result.referenceHeight = reference->height;
   const render::Image diff = differenceImage(*reference, actual, perceptualPrecision);
-  writeFileAtomically(folder / result.diffImage, engine.encodeImage(diff));
+  writeFileAtomically(folder / result.diffImage, engine.encodeImage(diff), Keeping::remade);
   result.changedBounds = changedBounds(*reference, actual, perceptualPrecision);
   if (!result.changedBounds) return;
   const PixelBox& box = *result.changedBounds;
@@ -549,15 +550,16 @@ void writeFailureImages(SnapshotResult& result, const render::Image* reference,
   result.zoomActual = stem + ".zoom.actual.png";
   result.zoomDiff = stem + ".zoom.diff.png";
   writeFileAtomically(folder / result.zoomReference,
-                      engine.encodeImage(cropped(*reference, result.zoomBox)));
+                      engine.encodeImage(cropped(*reference, result.zoomBox)), Keeping::remade);
   writeFileAtomically(folder / result.zoomActual,
-                      engine.encodeImage(cropped(actual, result.zoomBox)));
-  writeFileAtomically(folder / result.zoomDiff, engine.encodeImage(cropped(diff, result.zoomBox)));
+                      engine.encodeImage(cropped(actual, result.zoomBox)), Keeping::remade);
+  writeFileAtomically(folder / result.zoomDiff, engine.encodeImage(cropped(diff, result.zoomBox)),
+                      Keeping::remade);
 }
 
 void writeReport(const GateRun& run, const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
-  writeFileAtomically(folder / "index.html", Page(run).html());
+  writeFileAtomically(folder / "index.html", Page(run).html(), Keeping::remade);
 }
 
 void writeJUnit(const GateRun& run, const std::filesystem::path& file) {
@@ -604,7 +606,7 @@ void writeJUnit(const GateRun& run, const std::filesystem::path& file) {
   }
   xml << "</testsuite>\n</testsuites>\n";
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
-  writeFileAtomically(file, xml.str());
+  writeFileAtomically(file, xml.str(), Keeping::remade);
 }
 
 }  // namespace host

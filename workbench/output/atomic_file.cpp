@@ -35,7 +35,7 @@ bool writeAll(int fd, std::string_view bytes) {
 // file-size limit) leaves nothing behind. False, with errno, when the file system has no unnamed
 // files.
 bool writeUnnamedFirst(const std::filesystem::path& path, const std::filesystem::path& folder,
-                       std::string_view bytes) {
+                       std::string_view bytes, Keeping keeping) {
   const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
   if (fd < 0) {
     if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return false;
@@ -49,7 +49,7 @@ bool writeUnnamedFirst(const std::filesystem::path& path, const std::filesystem:
   if (!writeAll(fd, bytes)) discard("writing");
   // O_TMPFILE takes the mode without the umask's say; an image is for everyone who can read it.
   if (::fchmod(fd, 0644) != 0) discard("setting permissions");
-  if (::fsync(fd) != 0) discard("flushing");
+  if (keeping == Keeping::durable && ::fsync(fd) != 0) discard("flushing");
   std::string linked;
   for (int attempt = 0;; ++attempt) {
     linked = (folder / ("." + path.filename().string() + "." + std::to_string(::getpid()) + "." +
@@ -70,9 +70,10 @@ bool writeUnnamedFirst(const std::filesystem::path& path, const std::filesystem:
 
 }  // namespace
 
-void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         Keeping keeping) {
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-  if (writeUnnamedFirst(path, folder, bytes)) return;
+  if (writeUnnamedFirst(path, folder, bytes, keeping)) return;
 
   std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(pattern.data());
@@ -87,7 +88,7 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
   if (!writeAll(fd, bytes)) discard("writing");
   // mkstemp makes the file 0600; an image is for everyone who can read the folder.
   if (::fchmod(fd, 0644) != 0) discard("setting permissions");
-  if (::fsync(fd) != 0) discard("flushing");
+  if (keeping == Keeping::durable && ::fsync(fd) != 0) discard("flushing");
   if (::close(fd) != 0) {
     const int error = errno;
     ::unlink(pattern.c_str());

@@ -25,7 +25,7 @@ void writeImages(std::vector<ImageJob>& jobs, std::ostream& progress, std::size_
         ImageJob& job = jobs[i];
         job.png = engine.encodePng(*job.drawing, job.size, job.scale);
         if (job.file.empty()) continue;
-        writeFileAtomically(job.file, job.png);
+        writeFileAtomically(job.file, job.png, Keeping::remade);
         const std::lock_guard lock(reporting);
         progress << "[" << ++written << "/" << files + filesAfter << "] "
                  << job.file.filename().string() << "\n";

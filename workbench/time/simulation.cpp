@@ -400,7 +400,7 @@ void writeSimulation(const Simulation& simulation, const SimulationRequest& requ
   const std::size_t files = simulation.reloads.size() + pages.size();
   std::vector<std::string> written;
   const auto write = [&](const std::string& name, std::string_view bytes) {
-    staged.writing([&] { writeFileAtomically(folder / name, bytes); });
+    staged.writing([&] { writeFileAtomically(folder / name, bytes, Keeping::remade); });
     written.push_back(name);
     progress << "[" << written.size() << "/" << files << "] " << name << "\n";
   };
@@ -446,8 +446,8 @@ void writeSimulation(const Simulation& simulation, const SimulationRequest& requ
                              {"filmstrip", "filmstrip.png"},
                              {"filmstripPages", std::move(pageNames)}};
   staged.writing([&] {
-    writeFileAtomically(folder / "simulation.json", printedJson(json));
-    writeFileAtomically(folder / "index.html", indexHtml(json));
+    writeFileAtomically(folder / "simulation.json", printedJson(json), Keeping::remade);
+    writeFileAtomically(folder / "index.html", indexHtml(json), Keeping::remade);
   });
   written.insert(written.end(), {"simulation.json", "index.html"});
   staged.commit(written, "simulation.json", earlierSimulationFiles(out));

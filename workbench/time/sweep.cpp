@@ -352,14 +352,16 @@ void writeSweep(const std::vector<PresentationSweep>& sweeps, const std::filesys
     if (animation.canvasFrame) pngs.front() = std::move(jobs[*animation.canvasFrame].png);
     if (pngs.empty()) continue;
     const std::string name = animation.name + "-animated.png";
-    staged.writing(
-        [&] { writeFileAtomically(folder / name, engine.animatePngs(pngs, kFrameSeconds)); });
+    staged.writing([&] {
+      writeFileAtomically(folder / name, engine.animatePngs(pngs, kFrameSeconds), Keeping::remade);
+    });
     written.push_back(name);
     progress << "[" << written.size() << "/" << images + animated << "] " << name << "\n";
   }
   const ordered_json json = {{"schemaVersion", kSchemaVersion},
                              {"presentations", std::move(presentationsJson)}};
-  staged.writing([&] { writeFileAtomically(folder / "sweep.json", printedJson(json)); });
+  staged.writing(
+      [&] { writeFileAtomically(folder / "sweep.json", printedJson(json), Keeping::remade); });
   written.push_back("sweep.json");
   staged.commit(written, "sweep.json", earlierSweepFiles(out));
 }
