@@ -20,9 +20,9 @@ struct PremultipliedPixels {
 };
 
 // An 8-bit RGBA PNG with the colours un-premultiplied and no filter, deflated by RowDeflater
-// (row_deflate.hpp): a drawn medium widget at 3x is written in 0.92 ms where zlib's fastest level
+// (row_deflate.hpp): a drawn medium widget at 3x is written in 0.8 ms where zlib's fastest level
 // took 2.1 and Cairo's own writer (level 6, adaptive filters) takes 14; its file is 49.6 KB
-// against 51.9 and Cairo's 51.2; a blank one 0.38 ms and 11.2 KB, against 1.4 ms and 8.5 KB with
+// against 51.9 and Cairo's 51.2; a blank one 0.27 ms and 11.2 KB, against 1.4 ms and 8.5 KB with
 // zlib and 11.5 ms and 2 KB with Cairo's (render_bench). Throws std::invalid_argument for an
 // empty or malformed image.
 std::string writePng(const PremultipliedPixels& pixels);

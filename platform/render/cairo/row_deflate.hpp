@@ -4,7 +4,7 @@
 // the row above it or the pixel before it (backgrounds, fills, gradients across), and the rest is
 // antialiased text and edges, whose shapes recur. Each position is matched against the row above,
 // the pixel before and the last place its four bytes were seen, never a chain of earlier places,
-// and every block has Huffman codes of its own. A drawn medium widget's PNG is written in 0.43 of
+// and every block has Huffman codes of its own. A drawn medium widget's PNG is written in 0.38 of
 // the time zlib's fastest level took, 4% smaller (render_bench); any inflater reads the stream.
 
 #include <array>
