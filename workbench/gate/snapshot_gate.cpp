@@ -16,7 +16,6 @@
 #include "platform/foundation/markup_text.hpp"
 #include "platform/host/errors.hpp"
 #include "platform/render/drawing_engine.hpp"
-#include "platform/render/pixel_size.hpp"
 #include "workbench/diagnostics/presentation_json.hpp"
 #include "workbench/diagnostics/surface_findings.hpp"
 #include "workbench/gate/difference_groups.hpp"
@@ -27,6 +26,7 @@
 #include "workbench/gate/reference_file.hpp"
 #include "workbench/gate/renderer_fingerprint.hpp"
 #include "workbench/gate/report_folder.hpp"
+#include "workbench/gate/snapshot_drawing.hpp"
 #include "workbench/gate/snapshot_report.hpp"
 #include "workbench/gate/tree_difference.hpp"
 #include "workbench/output/atomic_file.hpp"
@@ -241,71 +241,6 @@ class Gate {
     render::Image reference;
   };
 
-  // A drawing that failed, told apart from a reference that cannot be read.
-  struct DrawingFailed : std::runtime_error {
-    using std::runtime_error::runtime_error;
-  };
-
-  // A snapshot's pixels, drawn when first needed: beside a decoded reference of their size they
-  // are drawn and compared in one pass, and when they are its bytes the reference stands for them.
-  class Drawing {
-    // Whatever drawing throws, as DrawingFailed.
-    template <class Draw>
-    static auto guarded(Draw&& draw) {
-      try {
-        return draw();
-      } catch (const std::exception& error) {
-        throw DrawingFailed(error.what());
-      }
-    }
-
-   public:
-    // Throws DrawingFailed for a surface of no pixel or too many.
-    Drawing(const Surface& surface, render::Image& pixels)
-        : surface_(surface),
-          pixels_(pixels),
-          size_(guarded([&] { return render::pixelSize(surface.size, deviceScale); })) {}
-
-    int width() const { return size_.width; }
-    int height() const { return size_.height; }
-
-    const render::Image& pixels() {
-      if (same_) return *same_;
-      if (!drawn_) {
-        guarded([&] {
-          render::drawingEngine().painter().rasterize(surface_.drawing, surface_.size, deviceScale,
-                                                      pixels_);
-          return 0;
-        });
-        drawn_ = true;
-      }
-      return pixels_;
-    }
-
-    // Whether the pixels are `reference`'s, byte for byte.
-    bool same(const render::Image& reference) {
-      if (same_) return same_ == &reference || same_->rgba == reference.rgba;
-      if (drawn_) return pixels_ == reference;
-      const bool exactly = guarded([&] {
-        return render::drawingEngine().painter().drawsExactly(surface_.drawing, surface_.size,
-                                                              deviceScale, reference, pixels_);
-      });
-      if (exactly) {
-        same_ = &reference;
-      } else {
-        drawn_ = true;
-      }
-      return exactly;
-    }
-
-   private:
-    const Surface& surface_;
-    render::Image& pixels_;
-    render::PixelSize size_;
-    bool drawn_ = false;
-    const render::Image* same_ = nullptr;
-  };
-
   void check(std::size_t i, Pixels& pixels) {
     const Snapshot& snapshot = suite_.snapshots[i];
     SnapshotResult& result = run_.results[i];
@@ -325,7 +260,7 @@ class Gate {
                 << ": CANNOT BE DRAWN\n";
     };
     Surface surface;
-    std::optional<Drawing> drawing;
+    std::optional<SnapshotDrawing> drawing;
     try {
       surface = drawSnapshot(snapshot);
       drawing.emplace(surface, pixels.actual);
@@ -382,9 +317,10 @@ class Gate {
   }
 
   // Decodes the reference into `decoded` and points `reference` at it once it is whole.
-  void compare(SnapshotResult& result, const fs::path& png, const fs::path& json, Drawing& drawing,
-               const nlohmann::ordered_json& tree, const std::string& treeText,
-               render::Image& decoded, const render::Image*& reference) {
+  void compare(SnapshotResult& result, const fs::path& png, const fs::path& json,
+               SnapshotDrawing& drawing, const nlohmann::ordered_json& tree,
+               const std::string& treeText, render::Image& decoded,
+               const render::Image*& reference) {
     const auto unreadable = [&](const std::string& why) {
       result.outcome = SnapshotResult::Outcome::unreadable;
       result.differences.push_back(why);
