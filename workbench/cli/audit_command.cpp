@@ -11,10 +11,13 @@ namespace host {
 int runAuditCommand(const Request& request) {
   AuditOptions options;
   options.axes = defaultAuditAxes(request.widgets);
+  // A file that cannot be read is exit 1 and a malformed one 2, as for the gate's suite files.
   if (const std::string& suite = request.text("--suite"); !suite.empty()) {
+    requireReadable("--suite", suite, PathKind::file);
     options.axes = fromOption("--suite", [&] { return readAuditSuite(suite, options.axes); });
   }
   if (const std::string& allow = request.text("--allow"); !allow.empty()) {
+    requireReadable("--allow", allow, PathKind::file);
     options.allowed = fromOption("--allow", [&] { return readAllowList(allow); });
   }
   if (const std::string& report = request.text("--report"); !report.empty()) {

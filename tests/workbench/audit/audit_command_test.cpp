@@ -2,6 +2,7 @@
 // inspect command, run as written, showing the fault's code.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,6 +106,23 @@ TEST_F(AuditCommandTest, BadInputIsAUsageErrorNamingWhatWasWrong) {
     EXPECT_EQ(outcome.status, 2) << outcome.err;
     EXPECT_NE(outcome.err.find(c.said), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+  }
+}
+
+// A file that cannot be read is not bad usage: exit 1, as for the gate's suite files, and a FIFO
+// in its place is refused without waiting for a writer.
+TEST_F(AuditCommandTest, AFileThatCannotBeReadIsExitOneNamingItsOption) {
+  const fs::path fifo = scratch_ / "suite.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path folder = scratch_ / "a-folder";
+  fs::create_directories(folder);
+  for (const std::string option : {"--suite", "--allow"}) {
+    for (const fs::path& path : {scratch_ / "missing.json", fifo, folder}) {
+      SCOPED_TRACE(option + " " + path.string());
+      const Outcome outcome = audit({option, path.string()});
+      EXPECT_EQ(outcome.status, 1) << outcome.err;
+      EXPECT_NE(outcome.err.find(option + ": " + path.string()), std::string::npos) << outcome.err;
+    }
   }
 }
 
