@@ -60,39 +60,6 @@ std::string encodePng(const DisplayList& list, foundation::Size pointSize, doubl
 
 namespace {
 
-// The pixels a thread draws into, kept from one drawing to the next up to kKeptCanvasBytes: a
-// fresh surface of a medium widget at 3x (1.9 MB) cost about 470 page faults and a clear of
-// memory the kernel had just cleared, which was a sixth of a verify's CPU time. A larger drawing
-// (a long strip) takes memory of its own, given back when it is done.
-constexpr std::size_t kKeptCanvasBytes = 16 << 20;
-
-class Canvas {
- public:
-  // Cleared memory for width × height ARGB32 pixels, rows packed, valid until the next call on
-  // this thread.
-  unsigned char* cleared(int width, int height) {
-    const std::size_t bytes =
-        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    if (bytes > kKeptCanvasBytes) {
-      large_.assign(bytes, 0);
-      return large_.data();
-    }
-    kept_.assign(bytes, 0);  // within the capacity held, no new memory
-    return kept_.data();
-  }
-  // Lets go of a larger drawing's memory.
-  void release() { large_ = {}; }
-
- private:
-  std::vector<unsigned char> kept_;
-  std::vector<unsigned char> large_;
-};
-
-Canvas& threadCanvas() {
-  thread_local Canvas canvas;
-  return canvas;
-}
-
 // Draws the list into `pixels` (width × height ARGB32 words, rows packed, cleared).
 void drawInto(unsigned char* pixels, int width, int height, const DisplayList& list, double scale,
               text::PangoTextMeasurer& measurer) {
@@ -107,20 +74,24 @@ void drawInto(unsigned char* pixels, int width, int height, const DisplayList& l
   cairo_surface_flush(surface.get());
 }
 
-// Calls `use` with the drawn pixels, which live as long as the call.
+// Calls `use` with the drawn pixels, which live as long as the call. Cairo's own surface: its
+// memory comes cleared from the allocator, and a thread drawing one image after another gets the
+// last one's back (keeping a canvas per thread saved nothing measurable in the gallery, and held
+// memory on every thread of the preview's server).
 template <class Use>
 auto withPixels(const DisplayList& list, foundation::Size pointSize, double scale,
                 text::PangoTextMeasurer& measurer, Use&& use) {
   const auto [width, height] = pixelSize(pointSize, scale);
-  Canvas& canvas = threadCanvas();
-  struct Release {
-    Canvas& canvas;
-    ~Release() { canvas.release(); }
-  } release{canvas};
-  unsigned char* pixels = canvas.cleared(width, height);
-  drawInto(pixels, width, height, list, scale, measurer);
-  return use(PremultipliedPixels{reinterpret_cast<const std::uint32_t*>(pixels), width, height,
-                                 width * 4});
+  SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+  checkStatus(cairo_surface_status(surface.get()), "cannot make the image");
+  {
+    ContextPtr cr(cairo_create(surface.get()));
+    draw(cr.get(), list, scale, measurer);
+  }
+  cairo_surface_flush(surface.get());
+  return use(PremultipliedPixels{
+      reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface.get())), width,
+      height, cairo_image_surface_get_stride(surface.get())});
 }
 
 }  // namespace
