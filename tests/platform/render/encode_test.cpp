@@ -330,8 +330,8 @@ TEST(Rasterize, GivesThePixelsThePngHolds) {
   EXPECT_TRUE(readPng(png) == image);
 }
 
-// A thread draws one image after another into memory it keeps: nothing of an earlier drawing may
-// show through a later one, smaller or larger, as a PNG or as pixels.
+// The gate draws one image after another into the same memory: nothing of an earlier drawing may
+// show through a later one, smaller or larger, as pixels or as a PNG.
 TEST(Rasterize, NothingOfAnEarlierDrawingShowsInALaterOne) {
   DisplayList opaque;
   opaque.append(FillRect{{{0, 0}, {400, 400}}, SolidPaint{{0.9, 0.1, 0.2, 1}}});
