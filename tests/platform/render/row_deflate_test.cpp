@@ -53,7 +53,7 @@ Bytes image(std::size_t rowBytes, std::size_t rows, auto&& byteAt) {
 }
 
 // Every stream inflates to exactly its bytes, whatever they repeat, however they are handed over:
-// blocks end every 32,768 symbols and the window slides every 256 KiB, so the larger cases cross
+// blocks end every 32,768 symbols and the window slides every 64 KiB, so the larger cases cross
 // both, and pieces of odd sizes split matches and rows.
 TEST(RowDeflater, InflatesToExactlyItsBytes) {
   std::mt19937 random(7);
