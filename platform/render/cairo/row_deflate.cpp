@@ -11,9 +11,9 @@ namespace render {
 
 namespace {
 
-constexpr std::size_t kWindow = 32768;     // the farthest a match may reach back
-constexpr std::size_t kLongest = 258;      // the longest match
-constexpr std::size_t kShortest = 4;       // shorter repeats are cheaper as literals
+constexpr std::size_t kWindow = 32768;    // the farthest a match may reach back
+constexpr std::size_t kLongest = 258;     // the longest match
+constexpr std::size_t kShortest = 4;      // shorter repeats are cheaper as literals
 constexpr std::size_t kBand = 64 * 1024;  // bytes matched between slides of the window
 constexpr std::size_t kBlockTokens = 1 << 15;
 constexpr int kHashBits = 15;
