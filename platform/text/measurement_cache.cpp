@@ -4,35 +4,59 @@
 
 namespace text {
 
+namespace {
+
+constexpr std::size_t kParts = 16;
+constexpr std::size_t kSmallestCut = 1024;
+
+}  // namespace
+
 MeasurementCache::MeasurementCache(std::size_t capacity)
-    : capacity_(std::max<std::size_t>(capacity, 1)) {}
+    : partCount_(capacity >= kSmallestCut ? kParts : 1),
+      parts_(std::make_unique<Part[]>(partCount_)) {
+  const std::size_t each = std::max<std::size_t>((capacity + partCount_ - 1) / partCount_, 1);
+  for (std::size_t p = 0; p < partCount_; ++p) parts_[p].capacity = each;
+}
+
+MeasurementCache::Part& MeasurementCache::partOf(const TextRequest& request) {
+  if (partCount_ == 1) return parts_[0];
+  // The hash's top bits: the maps inside each part index by its low ones.
+  const std::size_t hash = std::hash<TextRequest>{}(request);
+  return parts_[(hash >> (sizeof(std::size_t) * 8 - 4)) % partCount_];
+}
 
 std::optional<TextMeasurement> MeasurementCache::find(const TextRequest& request) {
-  std::lock_guard lock(mutex_);
-  auto found = index_.find(request);
-  if (found == index_.end()) return std::nullopt;
-  entries_.splice(entries_.begin(), entries_, found->second);
+  Part& part = partOf(request);
+  std::lock_guard lock(part.mutex);
+  auto found = part.index.find(request);
+  if (found == part.index.end()) return std::nullopt;
+  part.entries.splice(part.entries.begin(), part.entries, found->second);
   return found->second->second;
 }
 
 void MeasurementCache::insert(const TextRequest& request, const TextMeasurement& measurement) {
-  std::lock_guard lock(mutex_);
-  if (auto found = index_.find(request); found != index_.end()) {
+  Part& part = partOf(request);
+  std::lock_guard lock(part.mutex);
+  if (auto found = part.index.find(request); found != part.index.end()) {
     // Another thread measured the same request meanwhile; both results are equal.
-    entries_.splice(entries_.begin(), entries_, found->second);
+    part.entries.splice(part.entries.begin(), part.entries, found->second);
     return;
   }
-  entries_.emplace_front(request, measurement);
-  index_.emplace(std::cref(entries_.front().first), entries_.begin());
-  if (entries_.size() > capacity_) {
-    index_.erase(entries_.back().first);
-    entries_.pop_back();
+  part.entries.emplace_front(request, measurement);
+  part.index.emplace(std::cref(part.entries.front().first), part.entries.begin());
+  if (part.entries.size() > part.capacity) {
+    part.index.erase(part.entries.back().first);
+    part.entries.pop_back();
   }
 }
 
 std::size_t MeasurementCache::size() const {
-  std::lock_guard lock(mutex_);
-  return entries_.size();
+  std::size_t total = 0;
+  for (std::size_t p = 0; p < partCount_; ++p) {
+    std::lock_guard lock(parts_[p].mutex);
+    total += parts_[p].entries.size();
+  }
+  return total;
 }
 
 }  // namespace text

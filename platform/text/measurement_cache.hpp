@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -17,7 +18,10 @@ namespace text {
 
 class MeasurementCache {
  public:
-  // Least recently used entries go first once `capacity` requests are held.
+  // Least recently used entries go first once `capacity` requests are held. A cache of a thousand
+  // or more is cut into sixteen by the requests' hash, each with a sixteenth of the room and a lock
+  // of its own, so that drawing threads looking texts up do not wait on one another (verify on
+  // three threads waited on one lock); "least recently used" then holds within each part.
   explicit MeasurementCache(std::size_t capacity);
 
   std::optional<TextMeasurement> find(const TextRequest& request);
@@ -30,11 +34,17 @@ class MeasurementCache {
   struct KeyHash {
     std::size_t operator()(const TextRequest& r) const { return std::hash<TextRequest>{}(r); }
   };
+  struct Part {
+    std::size_t capacity = 0;
+    mutable std::mutex mutex;
+    std::list<Entry> entries;  // most recently used first
+    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash, std::equal_to<TextRequest>> index;
+  };
 
-  std::size_t capacity_;
-  mutable std::mutex mutex_;
-  std::list<Entry> entries_;  // most recently used first
-  std::unordered_map<Key, std::list<Entry>::iterator, KeyHash, std::equal_to<TextRequest>> index_;
+  Part& partOf(const TextRequest& request);
+
+  std::size_t partCount_;
+  std::unique_ptr<Part[]> parts_;
 };
 
 }  // namespace text

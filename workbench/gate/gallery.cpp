@@ -48,7 +48,8 @@ std::filesystem::path writeGallery(const Suite& suite, const std::filesystem::pa
     writeFileAtomically(out / file, encode(surface, ImageFormat::png), Keeping::remade);
     if (!snapshot.strip.empty()) stripFrames[i] = std::move(surface);
     const std::lock_guard lock(progress);
-    std::cerr << "[" << ++done << "/" << count << "] " << file << "\n";
+    // Written whole: the standard error writes each piece of a line on its own.
+    std::cerr << "[" + std::to_string(++done) + "/" + std::to_string(count) + "] " + file + "\n";
   });
 
   // A strip's frames side by side, misfits outlined, shown after its last frame.

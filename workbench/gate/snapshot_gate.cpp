@@ -255,9 +255,7 @@ class Gate {
       result.kind = std::string(nameOf(snapshot.kind));
       result.outcome = SnapshotResult::Outcome::undrawable;
       result.differences.push_back(std::string("cannot be drawn: ") + why);
-      const std::lock_guard lock(progressMutex_);
-      progress_ << "[" << ++done_ << "/" << suite_.snapshots.size() << "] " << snapshot.name
-                << ": CANNOT BE DRAWN\n";
+      said(snapshot.name, "CANNOT BE DRAWN");
     };
     Surface surface;
     std::optional<SnapshotDrawing> drawing;
@@ -311,9 +309,17 @@ class Gate {
       return undrawable(failed.what());
     }
 
+    said(snapshot.name, outcomeWord(result.outcome));
+  }
+
+  // One line of progress, written whole: the standard error writes each piece of a line on its
+  // own, and drawing threads waited for one another's pieces.
+  void said(const std::string& name, const char* outcome) {
     const std::lock_guard lock(progressMutex_);
-    progress_ << "[" << ++done_ << "/" << suite_.snapshots.size() << "] " << snapshot.name << ": "
-              << outcomeWord(result.outcome) << "\n";
+    const std::string line = "[" + std::to_string(++done_) + "/" +
+                             std::to_string(suite_.snapshots.size()) + "] " + name + ": " +
+                             outcome + "\n";
+    progress_ << line;
   }
 
   // Decodes the reference into `decoded` and points `reference` at it once it is whole.
