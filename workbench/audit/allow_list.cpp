@@ -4,6 +4,7 @@
 #include <set>
 #include <tuple>
 
+#include "platform/foundation/quoted_text.hpp"
 #include "platform/host/errors.hpp"
 #include "workbench/audit/audit_findings.hpp"
 #include "workbench/audit/json_file.hpp"
@@ -66,11 +67,12 @@ std::vector<AllowedFault> readAllowList(const std::filesystem::path& file) {
     }
     if (std::find(auditCodes().begin(), auditCodes().end(), fields[0]) == auditCodes().end())
       badJsonFile(file, where + ".code",
-                  "unknown code \"" + fields[0] + "\" (expected " + joined(auditCodes()) + ")");
+                  "unknown code " + foundation::quotedText(fields[0]) + " (expected " +
+                      joined(auditCodes()) + ")");
     if (std::find(presentations.begin(), presentations.end(), fields[1]) == presentations.end())
-      badJsonFile(
-          file, where + ".presentation",
-          "unknown presentation \"" + fields[1] + "\" (expected " + joined(presentations) + ")");
+      badJsonFile(file, where + ".presentation",
+                  "unknown presentation " + foundation::quotedText(fields[1]) + " (expected " +
+                      joined(presentations) + ")");
     if (!seen.insert({fields[0], fields[1], fields[2]}).second)
       badJsonFile(file, where, "the fault is listed twice");
     allowed.push_back({fields[0], fields[1], fields[2], fields[3]});

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <map>
 
+#include "platform/foundation/quoted_text.hpp"
 #include "platform/host/bundle_widgets.hpp"
 #include "platform/host/errors.hpp"
 #include "platform/host/world_settings.hpp"
 #include "workbench/audit/json_file.hpp"
+#include "workbench/output/json_text.hpp"
 
 namespace host {
 namespace {
@@ -59,9 +61,10 @@ std::vector<Value> readList(const std::filesystem::path& file, const json& list,
   std::map<std::string, std::string> seen;  // each value's identity, as the file first gave it
   std::vector<Value> values;
   for (const json& item : list) {
-    const std::string text = item.is_string() ? item.get<std::string>() : item.dump();
+    const std::string text = item.is_string() ? item.get<std::string>() : compactJson(item);
     values.push_back(read(item, text));
-    const std::string shown = item.is_object() ? item.value("name", text) : text;
+    const std::string shown =
+        foundation::escapedText(item.is_object() ? item.value("name", text) : text);
     const auto [earlier, first] = seen.emplace(identity(values.back()), shown);
     if (!first) {
       badJsonFile(file, key,
@@ -74,7 +77,7 @@ std::vector<Value> readList(const std::filesystem::path& file, const json& list,
 
 // The name an item must be, or a file error.
 std::string nameIn(const std::filesystem::path& file, const std::string& key, const json& item) {
-  if (!item.is_string()) badJsonFile(file, key, item.dump() + " is not a name");
+  if (!item.is_string()) badJsonFile(file, key, shownJson(item) + " is not a name");
   return item.get<std::string>();
 }
 
@@ -83,7 +86,8 @@ widgetkit::StoreInputValue customValue(const std::filesystem::path& file, const 
                                        const json& item) {
   for (const auto& [field, value] : item.items()) {
     if (field != "name" && field != "entries")
-      badJsonFile(file, key, "unknown key \"" + field + "\" (expected name and entries)");
+      badJsonFile(file, key,
+                  "unknown key " + foundation::quotedText(field) + " (expected name and entries)");
   }
   const auto name = item.find("name");
   const auto entries = item.find("entries");
@@ -109,7 +113,7 @@ widgetkit::StoreInputValue customValue(const std::filesystem::path& file, const 
     } else if (stored.is_boolean()) {
       written = foundation::PropertyListValue::boolean(stored.get<bool>());
     } else if (!stored.is_null()) {
-      badJsonFile(file, where, stored.dump() + " is not a number, text, true, false or null");
+      badJsonFile(file, where, shownJson(stored) + " is not a number, text, true, false or null");
     }
     value.entries.emplace_back(entryKey, std::move(written));
   }
@@ -128,7 +132,7 @@ std::vector<widgetkit::StoreInputAxis> readStore(const std::filesystem::path& fi
     const std::string key = "store." + axisName;
     if (axis == axes.end()) {
       badJsonFile(file, "store",
-                  "unknown axis \"" + axisName + "\" (expected " +
+                  "unknown axis " + foundation::quotedText(axisName) + " (expected " +
                       (names.empty() ? "none: the widget reads no store" : names) + ")");
     }
     const std::vector<widgetkit::StoreInputValue> known = axis->values;
@@ -143,7 +147,7 @@ std::vector<widgetkit::StoreInputAxis> readStore(const std::filesystem::path& fi
             std::string expected;
             for (const auto& value : known) expected += (expected.empty() ? "" : ", ") + value.name;
             badJsonFile(file, key,
-                        "unknown value " + item.dump() + " (expected " + expected +
+                        "unknown value " + shownJson(item) + " (expected " + expected +
                             ", or {\"name\": ..., \"entries\": {...}})");
           }
           return *found;
@@ -230,7 +234,7 @@ AuditAxes readAuditSuite(const std::filesystem::path& file, AuditAxes axes) {
           const auto presentation = presentationNamed(nameIn(file, "presentations", item));
           if (!presentation) {
             badJsonFile(file, "presentations",
-                        "unknown presentation " + item.dump() +
+                        "unknown presentation " + shownJson(item) +
                             " (expected systemSmall, systemMedium, " +
                             std::string(activityPresentationNames) + ")");
           }

@@ -295,12 +295,6 @@ void addSweepSnapshots(Suite& suite, const widgetkit::ActivityWidgetDescription&
   throw InputError(file.string() + ": " + what);
 }
 
-// A value of the file as its errors show it: a name quoted, anything else as JSON, either cut.
-std::string shown(const json& value) {
-  return value.is_string() ? foundation::quotedText(value.get_ref<const std::string&>())
-                           : foundation::escapedText(compactJson(value));
-}
-
 // Each value read by `read(item, text)`; two spellings of one value ("17" and "17.0", 3720 and
 // 3720.0, "en-US" and "en_US") are one value given twice, told apart by `identity`, the name
 // the value takes in snapshot names.
@@ -318,9 +312,9 @@ std::vector<Value> readAxis(const std::filesystem::path& file, const json& docum
     values.push_back(read(item, text));
     const auto [earlier, first] = seen.emplace(identity(values.back()), &item);
     if (!first) {
-      const std::string before = shown(*earlier->second);
-      badSuite(file, std::string(key) + ": " + shown(item) + " is given twice" +
-                         (before == shown(item) ? "" : " (first as " + before + ")"));
+      const std::string before = shownJson(*earlier->second);
+      badSuite(file, std::string(key) + ": " + shownJson(item) + " is given twice" +
+                         (before == shownJson(item) ? "" : " (first as " + before + ")"));
     }
   }
   return values;
@@ -390,7 +384,7 @@ SuiteAxes readSuiteFile(const std::filesystem::path& file) {
   // A world with only this setting of the axis, read as every world's settings are.
   const auto read = [&](const json& item, const char* axis, const WorldSettings& settings) {
     if (!item.is_string())
-      badSuite(file, std::string(axis) + ": " + shown(item) + " is not a name");
+      badSuite(file, std::string(axis) + ": " + shownJson(item) + " is not a name");
     try {
       return worldFrom(settings);
     } catch (const InputError& error) {
@@ -435,7 +429,7 @@ SuiteAxes readSuiteFile(const std::filesystem::path& file) {
         constexpr double kLongest = 366 * 86400.0;
         if (!item.is_number() || item.get<double>() < 0 || item.get<double>() > kLongest ||
             std::floor(item.get<double>()) != item.get<double>()) {
-          badSuite(file, "elapsedTimes: " + shown(item) +
+          badSuite(file, "elapsedTimes: " + shownJson(item) +
                              " is not a whole number of seconds from 0 to " +
                              std::to_string(static_cast<long long>(kLongest)));
         }
@@ -444,7 +438,7 @@ SuiteAxes readSuiteFile(const std::filesystem::path& file) {
       elapsedLabel);
   if (const auto sweeps = document.find("sweeps"); sweeps != document.end()) {
     if (!sweeps->is_boolean())
-      badSuite(file, "sweeps: " + shown(*sweeps) + " is not true or false");
+      badSuite(file, "sweeps: " + shownJson(*sweeps) + " is not true or false");
     axes.sweeps = sweeps->get<bool>();
   }
   return axes;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/quoted_text.hpp"
+
 namespace host {
 
 using nlohmann::ordered_json;
@@ -17,6 +19,11 @@ std::string compactJson(const ordered_json& value) {
 
 std::string compactJson(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string shownJson(const nlohmann::json& value) {
+  return value.is_string() ? foundation::quotedText(value.get_ref<const std::string&>())
+                           : foundation::escapedText(compactJson(value));
 }
 
 double roundedToThousandths(double value) {

@@ -20,6 +20,10 @@ std::string printedJson(const nlohmann::ordered_json& value);
 std::string compactJson(const nlohmann::ordered_json& value);
 std::string compactJson(const nlohmann::json& value);
 
+// A value of an input file as an error shows it: a text quoted, anything else as one line of JSON,
+// either escaped and cut to 64 characters (foundation/quoted_text.hpp).
+std::string shownJson(const nlohmann::json& value);
+
 // Points (and seconds) to three decimals keep the JSON readable and stable across platforms'
 // last-bit noise.
 double roundedToThousandths(double value);

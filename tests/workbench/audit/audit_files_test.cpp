@@ -135,6 +135,12 @@ TEST_F(AuditFilesTest, ASuiteThatDoesNotReadIsRefusedNamingItsKey) {
        "the key \"schemes\" is given twice"},
       {"larger than a megabyte", "{\"schemes\": [\"dark\"]}" + std::string(1 << 20, ' '),
        "larger than 1 MiB"},
+      // What a message quotes of the file is escaped and cut, as the gate's messages are.
+      {"a long value that is no name",
+       R"({"schemes": [{"a": ")" + std::string(5000, 'y') + R"("}]})",
+       "schemes: {\"a\":\"" + std::string(58, 'y') + "… (5008 bytes) is not a name"},
+      {"a key that turns the line around", "{\"\u202Ecolours\": []}",
+       "\\u202Ecolours: unknown key"},
   };
   const AuditAxes defaults = defaultAuditAxes(widgets());
   for (const Case& c : cases) {
