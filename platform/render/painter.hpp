@@ -30,10 +30,9 @@ class Painter {
   virtual std::string animatePngs(const std::vector<std::string>& framePngs,
                                   double frameSeconds) = 0;
 
-  // The pixels encodePng writes, before encoding, so that drawings compare without a PNG.
-  virtual Image rasterize(const DisplayList& list, foundation::Size pointSize, double scale) = 0;
-  // The same into `image`, reusing the memory it holds, so that a run drawing one image after
-  // another touches no new memory for them.
+  // The pixels encodePng writes, before encoding, so that drawings compare without a PNG: into
+  // `image`, reusing the memory it holds, so that a run drawing one image after another touches no
+  // new memory for them.
   virtual void rasterize(const DisplayList& list, foundation::Size pointSize, double scale,
                          Image& image) = 0;
   // Draws into `image` and says whether the drawing is `expected`'s pixels byte for byte. When it
@@ -44,10 +43,9 @@ class Painter {
                             const Image& expected, Image& image) = 0;
   // The PNG of those pixels: encodeImage(rasterize(...)) is encodePng(...) byte for byte.
   virtual std::string encodeImage(const Image& image) = 0;
+  // A PNG's pixels into `image`, reusing its memory; what it held is lost, also when it throws.
   // Throws std::invalid_argument saying what is wrong for bytes that are not a whole PNG, and,
   // before taking any memory for its pixels, for one wider or taller than the most given.
-  virtual Image decodePng(std::string_view bytes, int mostWidth, int mostHeight) = 0;
-  // The same into `image`, reusing its memory; what it held is lost, also when it throws.
   virtual void decodePng(std::string_view bytes, int mostWidth, int mostHeight, Image& image) = 0;
 
   // The libraries text is shaped and drawn with, by name and running version, in a fixed order:

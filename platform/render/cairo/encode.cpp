@@ -102,25 +102,30 @@ std::string encodePng(const DisplayList& list, foundation::Size pointSize, doubl
                     [](const PremultipliedPixels& pixels) { return writePng(pixels); });
 }
 
-void rasterize(const DisplayList& list, foundation::Size pointSize, double scale,
-               text::PangoTextMeasurer& measurer, Image& image) {
+namespace {
+
+// Cairo draws straight into the image's rows, premultiplied; they are made straight RGBA where
+// they are: one image's memory, not two.
+void drawPremultiplied(const DisplayList& list, foundation::Size pointSize, double scale,
+                       text::PangoTextMeasurer& measurer, Image& image) {
   const PixelSize size = pixelSize(pointSize, scale);
   image.width = size.width;
   image.height = size.height;
-  // Cairo draws straight into the image's rows, which are then made straight RGBA where they
-  // are: one image's memory, not two.
   image.rgba.assign(static_cast<std::size_t>(image.width) * image.height * 4, 0);
   drawInto(image.rgba.data(), image.width, image.height, list, scale, measurer);
+}
+
+}  // namespace
+
+void rasterize(const DisplayList& list, foundation::Size pointSize, double scale,
+               text::PangoTextMeasurer& measurer, Image& image) {
+  drawPremultiplied(list, pointSize, scale, measurer, image);
   unpremultiplyInPlace(image);
 }
 
 bool drawsExactly(const DisplayList& list, foundation::Size pointSize, double scale,
                   text::PangoTextMeasurer& measurer, const Image& expected, Image& image) {
-  const PixelSize size = pixelSize(pointSize, scale);
-  image.width = size.width;
-  image.height = size.height;
-  image.rgba.assign(static_cast<std::size_t>(image.width) * image.height * 4, 0);
-  drawInto(image.rgba.data(), image.width, image.height, list, scale, measurer);
+  drawPremultiplied(list, pointSize, scale, measurer, image);
   if (expected.width == image.width && expected.height == image.height &&
       straightensTo(image, expected))
     return true;
@@ -204,10 +209,6 @@ class CairoPainter final : public Painter {
     return animatedPng(framePngs, frameSeconds);
   }
 
-  Image rasterize(const DisplayList& list, foundation::Size pointSize, double scale) override {
-    return render::rasterize(list, pointSize, scale, text::PangoTextMeasurer::shared());
-  }
-
   void rasterize(const DisplayList& list, foundation::Size pointSize, double scale,
                  Image& image) override {
     render::rasterize(list, pointSize, scale, text::PangoTextMeasurer::shared(), image);
@@ -220,10 +221,6 @@ class CairoPainter final : public Painter {
   }
 
   std::string encodeImage(const Image& image) override { return writePng(image); }
-
-  Image decodePng(std::string_view bytes, int mostWidth, int mostHeight) override {
-    return readPng(bytes, mostWidth, mostHeight);
-  }
 
   void decodePng(std::string_view bytes, int mostWidth, int mostHeight, Image& image) override {
     readPng(bytes, mostWidth, mostHeight, image);

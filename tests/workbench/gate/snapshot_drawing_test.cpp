@@ -15,7 +15,9 @@ Surface surfaceOf(render::SolidPaint paint, foundation::Size size = {20, 10}) {
 }
 
 render::Image rasterized(const Surface& surface) {
-  return render::drawingEngine().painter().rasterize(surface.drawing, surface.size, deviceScale);
+  render::Image image;
+  render::drawingEngine().painter().rasterize(surface.drawing, surface.size, deviceScale, image);
+  return image;
 }
 
 // Drawn beside its reference, a drawing is compared in one pass; the pixels it then gives are the
