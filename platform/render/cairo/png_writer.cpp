@@ -28,8 +28,8 @@ constexpr std::uint32_t reordered(std::uint32_t p) {
 }
 
 // round(c * 255 / a) for a premultiplied channel c of alpha a, as (n * kReciprocal[a]) >> 32 with
-// n = c * 255 + a / 2: exact for every n below 2^16, which every c and a give (a table test checks
-// all of them), and several times faster than dividing.
+// n = c * 255 + a / 2, with no division: exact for every n below 2^16, which every c and a give (a
+// table test checks all of them).
 constexpr auto kReciprocal = [] {
   std::array<std::uint64_t, 256> table{};
   for (std::uint64_t a = 1; a < 256; ++a) table[a] = 0xFFFFFFFFull / a + 1;
