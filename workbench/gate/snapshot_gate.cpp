@@ -234,8 +234,8 @@ class Gate {
 
  private:
   // A thread's drawing and the reference it is compared with, kept from one snapshot to the next
-  // so that a run touches no new memory for them (fresh images were a sixth of verify's CPU time,
-  // in page faults and clearing).
+  // so that a run touches no new memory for them: fresh images cost each snapshot some 470 page
+  // faults and a clear (verify on one CPU spent 0.40-0.45 s of its 1.6 in the kernel, now 0.05).
   struct Pixels {
     render::Image actual;
     render::Image reference;
@@ -363,7 +363,7 @@ class Gate {
     std::vector<TreeEdit> edits;
     try {
       // A document recorded from the same tree is the same bytes: reading it back as JSON was
-      // a tenth of a passing snapshot's time.
+      // about a twentieth of verify's CPU (perf).
       const std::string& recorded = std::get<std::string>(treeRead);
       if (recorded != treeText) edits = treeEdits(recorded, tree);
     } catch (const std::invalid_argument& problem) {
