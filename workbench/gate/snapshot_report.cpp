@@ -9,7 +9,7 @@
 #include <tuple>
 
 #include "platform/foundation/markup_text.hpp"
-#include "platform/render/drawing_engine.hpp"
+#include "workbench/gate/failure_images.hpp"
 #include "workbench/gate/gallery_page.hpp"
 #include "workbench/gate/gate_summary.hpp"
 #include "workbench/gate/image_comparison.hpp"
@@ -22,8 +22,6 @@ using foundation::markupEscaped;
 
 using Outcome = SnapshotResult::Outcome;
 
-// Pixels around the changed box that the zoom keeps, so that a change is seen in its place.
-constexpr int kZoomMargin = 4;
 // The report's images are drawn at 3x; a point is one CSS pixel.
 constexpr int kPixelsPerPoint = 3;
 // A pixel of the zoom is at least this many CSS pixels, and the crop is magnified towards
@@ -523,90 +521,9 @@ class Page {
 
 }  // namespace
 
-void writeFailureImages(SnapshotResult& result, const render::Image* reference,
-                        const render::Image& actual, const std::filesystem::path& folder,
-                        double perceptualPrecision) {
-  render::Painter& engine = render::drawingEngine().painter();
-  const std::string stem = "images/" + result.name;
-  result.actualImage = stem + ".actual.png";
-  writeFileAtomically(folder / result.actualImage, engine.encodeImage(actual), Keeping::remade);
-  if (!reference) return;
-  result.referenceImage = stem + ".reference.png";
-  result.diffImage = stem + ".diff.png";
-  writeFileAtomically(folder / result.referenceImage, engine.encodeImage(*reference),
-                      Keeping::remade);
-  result.referenceWidth = reference->width;
-  result.referenceHeight = reference->height;
-  const render::Image diff = differenceImage(*reference, actual, perceptualPrecision);
-  writeFileAtomically(folder / result.diffImage, engine.encodeImage(diff), Keeping::remade);
-  result.changedBounds = changedBounds(*reference, actual, perceptualPrecision);
-  if (!result.changedBounds) return;
-  const PixelBox& box = *result.changedBounds;
-  const int left = std::max(box.x - kZoomMargin, 0);
-  const int top = std::max(box.y - kZoomMargin, 0);
-  result.zoomBox = {left, top, std::min(box.x + box.width + kZoomMargin, diff.width) - left,
-                    std::min(box.y + box.height + kZoomMargin, diff.height) - top};
-  result.zoomReference = stem + ".zoom.reference.png";
-  result.zoomActual = stem + ".zoom.actual.png";
-  result.zoomDiff = stem + ".zoom.diff.png";
-  writeFileAtomically(folder / result.zoomReference,
-                      engine.encodeImage(cropped(*reference, result.zoomBox)), Keeping::remade);
-  writeFileAtomically(folder / result.zoomActual,
-                      engine.encodeImage(cropped(actual, result.zoomBox)), Keeping::remade);
-  writeFileAtomically(folder / result.zoomDiff, engine.encodeImage(cropped(diff, result.zoomBox)),
-                      Keeping::remade);
-}
-
 void writeReport(const GateRun& run, const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
   writeFileAtomically(folder / "index.html", Page(run).html(), Keeping::remade);
-}
-
-void writeJUnit(const GateRun& run, const std::filesystem::path& file) {
-  std::size_t failures = 0, errors = 0;
-  const auto compared = [](const SnapshotResult& result) {
-    return result.outcome == Outcome::failed;
-  };
-  for (const SnapshotResult& result : run.results) {
-    if (!result.failing) continue;
-    (compared(result) ? failures : errors) += 1;
-  }
-  std::ostringstream xml;
-  xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      << "<testsuites name=\"snapshots\" tests=\"" << run.results.size() << "\" failures=\""
-      << failures << "\" errors=\"" << errors << "\">\n"
-      << "<testsuite name=\"snapshots\" tests=\"" << run.results.size() << "\" failures=\""
-      << failures << "\" errors=\"" << errors << "\" skipped=\"0\">\n";
-  for (const SnapshotResult& result : run.results) {
-    xml << "<testcase classname=\"" << escaped(result.kind) << "\" name=\"" << escaped(result.name)
-        << "\"";
-    if (!result.failing) {
-      xml << "/>\n";
-      continue;
-    }
-    const std::string label = outcomeLabel(result);
-    std::string details;
-    if (result.group) {
-      const DifferenceGroup& group = run.groups[*result.group];
-      if (group.members.size() > 1 && !group.differences.empty()) {
-        details += "the same change in " + counted(group.members.size(), "snapshot", "snapshots") +
-                   " (group " + std::to_string(*result.group + 1) + "):\n";
-        for (const std::string& line : group.differences) details += "  " + line + "\n";
-      }
-    }
-    for (const std::string& line : result.differences) details += line + "\n";
-    const std::string message =
-        labelled(label, result.differences.empty() ? "" : result.differences.front()) +
-        (result.differences.size() > 1
-             ? " (and " + std::to_string(result.differences.size() - 1) + " more)"
-             : "");
-    const char* element = compared(result) ? "failure" : "error";
-    xml << ">\n<" << element << " message=\"" << escaped(message) << "\" type=\"" << escaped(label)
-        << "\">" << escaped(details) << "</" << element << ">\n</testcase>\n";
-  }
-  xml << "</testsuite>\n</testsuites>\n";
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
-  writeFileAtomically(file, xml.str(), Keeping::remade);
 }
 
 }  // namespace host
